@@ -46,6 +46,10 @@ inline constexpr const char* kCsvNoLines =
     "取り込める行がありません。\r\nデータは取り込まれていません。";
 inline constexpr const char* kCsvImportStopped =
     "取込を中止しました。データは取り込まれていません。";
+// The first line tells an entry file from a results file: a blank one is read as an entry file's.
+inline constexpr const char* kCsvBlankFirstLine =
+    "１行目が空行のため、記録のファイルとして読めませんでした。データは取り込まれていません。"
+    "\r\n１行目の空行を削除してから、もう一度取り込んでください。";
 
 }  // namespace ryvale::exchange
 namespace ryvale::views {

@@ -215,9 +215,10 @@ bool UnreadableMark(std::string_view text) {
 const char* ValueRefusal(const EventClass& cls, const StagedRows& rows, size_t i) {
   namespace col = result_col;
   const std::string_view record = rows.Text(i, col::kRecord);
-  if (cls.kind == 2 ? UnreadableMark(record) || UnreadableMark(rows.Text(i, col::kOfficial))
-                    : Mod0000::UnreadableTime(record)) {
-    return kRecordError;
+  if (cls.kind == 2) {
+    if (UnreadableMark(record) || UnreadableMark(rows.Text(i, col::kOfficial))) return kRecordError;
+  } else if (const char* why = FileTimeRefusal(record, cls.display, cls.kind == 1)) {
+    return why;
   }
   if (Mod0000::UnreadableDecimal(rows.Text(i, col::kWind)) ||
       Mod0000::UnreadableDecimal(rows.Text(i, col::kOfficialWind))) {

@@ -181,12 +181,16 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
     return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
   const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
   // A time, mark or wind no form reads.
-  if (kind == 1 || kind == 2 || kind == 6 ? Mod0000::UnreadableTime(Str(r.time))
-      : kind == 3 || kind == 4            ? Str(r.time).find("棄権") == std::string::npos &&
-                                     Str(r.time).find("失格") == std::string::npos &&
-                                     Str(r.time).find("記録") == std::string::npos &&
-                                     Mod0000::UnreadableDecimal(Str(r.time))
-                               : false) {
+  if (kind == 1 || kind == 2 || kind == 6) {
+    // The road file's times are a road race's; the track and relay files' run on the track.
+    if (const char* why = FileTimeRefusal(
+            Str(r.time), kind == 6 ? time_display::kRoad : time_display::kMinutes)) {
+      return why;
+    }
+  } else if ((kind == 3 || kind == 4) && Str(r.time).find("棄権") == std::string::npos &&
+             Str(r.time).find("失格") == std::string::npos &&
+             Str(r.time).find("記録") == std::string::npos &&
+             Mod0000::UnreadableDecimal(Str(r.time))) {
     return kRecordError;
   }
   if (Mod0000::UnreadableDecimal(Str(r.wind))) return kWindError;

@@ -47,15 +47,30 @@ int64_t FieldOrdersHeld(Database& db, int64_t event_id) {
       .value_or(0);
 }
 
-RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
-  if (round < 0 || round > 2) return {time, std::nullopt};
+namespace {
+
+// The kind, time display and timing of an event's round; nothing for a round the event lacks.
+struct RoundTiming {
+  int kind = 0, display = 0, unit = 0;
+};
+std::optional<RoundTiming> ReadRoundTiming(Database& db, int64_t event_id, int round) {
+  if (round < 0 || round > 2) return std::nullopt;
   const std::string r = std::to_string(round);
   Statement st = db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" +
                             r + "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
-  if (!st.Step()) return {time, std::nullopt};
-  const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
-      static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
+  if (!st.Step()) return std::nullopt;
+  return RoundTiming{static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)),
+                     static_cast<int>(st.Int64(2))};
+}
+
+}  // namespace
+
+RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
+  const std::optional<RoundTiming> timing = ReadRoundTiming(db, event_id, round);
+  if (!timing) return {time, std::nullopt};
+  const std::optional<setup::TimeForm> form =
+      setup::RoundTimeForm(timing->kind, timing->display, timing->unit);
   if (!form) return {time, std::nullopt};
   // A shorter fraction means the zeros after it: 10.9 into an electronic round is 10.90. The
   // same digits are still written in the round's form: 61.20 into a minutes round is 1:01.20,
@@ -67,6 +82,21 @@ RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t tim
           setup::ConvertTime(time, written, form->fraction + 1, form->seconds)};
 }
 
+std::optional<Mod0000::TimeColumn> RoundTimeColumn(Database& db, int64_t event_id, int round) {
+  const std::optional<RoundTiming> t = ReadRoundTiming(db, event_id, round);
+  if (!t || !setup::RoundTimeForm(t->kind, t->display, t->unit)) return std::nullopt;
+  return Mod0000::TimeColumn{t->display, t->unit, false, t->kind == 1};
+}
+
+const char* FileTimeRefusal(std::string_view text, int display, bool relay) {
+  if (Mod0000::UnreadableTime(text)) return kRecordError;
+  // Digits alone are a stored time's, no written form.
+  if (!Mod0000::TimeWritten(text)) return nullptr;
+  const Mod0000::TimeReading r = Mod0000::ReadTime(text, {display, 0, false, relay});
+  if (!r.refused) return nullptr;
+  return r.why == Mod0000::kPairsOver59 ? kRecordPairsError : kRecordError;
+}
+
 FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view text) {
   FileTime t;
   if (Mod0000::UnreadableTime(text)) {
@@ -74,7 +104,17 @@ FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view
     return t;
   }
   if (const std::optional<Mod0000::WrittenTime> w = Mod0000::TimeWritten(text)) {
-    t.time = TimeInRoundUnit(db, event_id, round, w->time, w->digits);
+    const std::optional<Mod0000::TimeColumn> column = RoundTimeColumn(db, event_id, round);
+    if (!column) {
+      t.time = RoundTime{w->time, std::nullopt};
+      return t;
+    }
+    const Mod0000::TimeReading r = Mod0000::ReadTime(text, *column);
+    if (r.refused || !r.time) {
+      t.refused = true;
+      return t;
+    }
+    t.time = RoundTime{*r.time, r.finer};
   } else if (Mod0000::ParseStatus(Mod0000::TrimSpaces(text)).empty()) {
     if (const std::optional<int64_t> digits = DigitsNumber(text, 18)) t.time = RoundTime{*digits, std::nullopt};
   }

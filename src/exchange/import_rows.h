@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/result_values.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_support.h"
 #include "views/athlete_rows.h"
@@ -57,16 +58,27 @@ struct RoundTime {
 };
 RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
 
-// A time cell of a file for a track round (results CSV, federation files): written with its point
-// or units, the time it writes in the round's digits (TimeInRoundUnit: 10.9 into an electronic
-// round is 10.90, 10.66 into a hand-timed one 10.7 with 10.66 as its finer time); digits alone
-// the stored time they are; nothing for an empty cell or a status word. `refused` for a text no
-// form reads (a letter among its digits: "1O.80", "Z W").
+// The column [記録] of an event's round as a file's time is read for (Mod0000::ReadTime);
+// nothing for an event or round that keeps no times.
+std::optional<Mod0000::TimeColumn> RoundTimeColumn(Database& db, int64_t event_id, int round);
+
+// A time cell of a file for a track round (results CSV, federation files, NANS): written with
+// its point, marks or units, the time it writes in the round's digits, read as the grid reads
+// a typed time (Mod0000::ReadTime: 10.9 into an electronic round is 10.90, 10.66 into a
+// hand-timed one 10.7 with 10.66 as its finer time, 10"95 is 10.95, 1:02:31.5 into a road round
+// 1:02:32 with 1:02:31.5 as its finer time); digits alone the stored time they are; nothing for
+// an empty cell or a status word. `refused` for a text the round reads as no time.
 struct FileTime {
   std::optional<RoundTime> time;
   bool refused = false;
 };
 FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view text);
+// The row error of a file's time text for a round shown in `display` (time_display; a relay's
+// `relay`), known before any event is written: a text no form reads (kRecordError: a letter among
+// its digits, "1O.80", "Z W"), or one whose seconds beside its minutes or minutes beside its hours
+// reach 60 (kRecordPairsError: "1:60.12", "10:95" in a road race); nullptr for a time, digits
+// alone, a status word or nothing.
+const char* FileTimeRefusal(std::string_view text, int display, bool relay = false);
 
 // The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL value `time`
 // (a parameter such as "?3") with the file's finer time `finer`: the file's finer time where it
@@ -226,8 +238,8 @@ LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::
 // nothing of the result leaves the athlete the status he holds.
 void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked);
 
-// The heat's wind, from the first row placed in it that gives one, as Mod0000::DecimalWritten reads it in
-// tenths ("+1.2", "1.25" is 1.3, "12"); a text without digits leaves it.
+// The heat's wind, from the first row placed in it that gives one, as Mod0000::DecimalWritten reads
+// it in tenths ("+1.2", "1.25" is 1.3, "12"); a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 
 // The result row of the athlete in this lane of a heat of the context's round, for the line

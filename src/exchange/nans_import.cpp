@@ -224,21 +224,34 @@ void CopyCompetitor(const Ctx& c, const NansLine& l, const char* table, int64_t 
 // One collected result of a track or relay line.
 struct Result {
   int64_t heat = 0, place = 0, lane = 0, time = 0;
-  int written = -1;  // the time's fraction digits as written; -1 for digits in the stored form
+  // A time written with separators, marks or units, read for the round as the grid reads it;
+  // empty for digits in the stored form (`time`).
+  std::string written;
   std::string key, remark;
 };
 
-Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_view dns_key) {
+// The column the round's times are read for (Mod0000::ReadTime).
+Mod0000::TimeColumn TimeColumnOf(const Ctx& c) {
+  return RoundTimeColumn(c.db, c.event_id, c.round).value_or(Mod0000::TimeColumn{});
+}
+
+Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_view dns_key,
+                     const Mod0000::TimeColumn& column) {
   Result r;
   r.heat = heat;
   r.lane = lane;
-  // A time written with its separators is the time it reads: 100.00 is no 1:00.00.
-  const std::optional<Mod0000::WrittenTime> written = Mod0000::TimeWritten(l.fields[22]);
-  if (!written && Mod0000::UnreadableTime(l.fields[22])) {
-    Refuse(l, "記録" + Quote(l.fields[22]) + "が時間ではありません");
+  // A time written with its separators is the time it reads: 100.00 is no 1:00.00, 10"95 is
+  // 10.95.
+  const std::string& time = l.fields[22];
+  if (const char* refused = FileTimeRefusal(time, column.display, column.relay)) {
+    Refuse(l, "記録" + Quote(time) +
+                  (refused == kRecordPairsError ? "の分と秒は59までです" : "が時間ではありません"));
   }
-  r.time = written ? written->time : Required(l, 22, "記録");
-  if (written) r.written = written->digits;
+  if (Mod0000::TimeWritten(time)) {
+    r.written = time;
+  } else {
+    r.time = Required(l, 22, "記録");
+  }
   r.place = Required(l, 24, "着順");
   NansTrackStatus(l.fields, dns_key, r.key, r.remark);
   if (!r.remark.empty()) {
@@ -280,12 +293,14 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     Opt place, lane, time, finer;
     if (r.place > 0) place = r.place;
     if (r.lane > 0) lane = r.lane;
-    if (r.time > 0 && r.written < 0) {
-      time = r.time;
+    if (!r.written.empty()) {
+      const FileTime t = TimeOfRound(c.db, c.event_id, c.round, r.written);
+      if (t.time && t.time->time > 0) {
+        time = t.time->time;
+        finer = t.time->finer;
+      }
     } else if (r.time > 0) {
-      const RoundTime t = TimeInRoundUnit(c.db, c.event_id, c.round, r.time, r.written);
-      time = t.time;
-      finer = t.finer;
+      time = r.time;
     }
     const OptText status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
     const OptText remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
@@ -393,6 +408,7 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
   std::vector<Result> list;
   SlotLines taken, entered;
   const std::set<std::pair<int64_t, int64_t>> named = NamedSlots(lines, true);
+  const Mod0000::TimeColumn column = TimeColumnOf(c);
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
@@ -408,7 +424,7 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
       CopyCompetitor(c, l, "マスタ_エントリー", *slot);
     }
     if (c.options.kiroku) {
-      list.push_back(CollectResult(l, heat, lane, "4欠場"));
+      list.push_back(CollectResult(l, heat, lane, "4欠場", column));
       const Opt wind = l.fields[23] == "0" ? std::nullopt : Decimal(l, 23, "風", 1);
       const Opt row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
@@ -577,6 +593,7 @@ void RelayTeam(const Ctx& c, const NansLine& l, int64_t slot) {
 void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
   SlotLines taken;
+  const Mod0000::TimeColumn column = TimeColumnOf(c);
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
@@ -587,7 +604,7 @@ void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
         c.event_id, c.round, heat, lane);
     if (slot) RelayTeam(c, l, *slot);
-    if (c.options.kiroku) list.push_back(CollectResult(l, heat, lane, "0欠場"));
+    if (c.options.kiroku) list.push_back(CollectResult(l, heat, lane, "0欠場", column));
     Report(c, n + 1, lines.size());
   }
   OrderResults(list);

@@ -69,6 +69,22 @@ void ReadAthletes(Database& db, const std::string& sql, std::map<int64_t, std::s
   }
 }
 
+// Whether any row of the event holds a lane, or any slot or field row of it names anybody: an
+// event of entries not made yet holds no athlete anywhere.
+bool HoldsAnybody(Database& db, int64_t event_id) {
+  return db.QueryInt(
+               "SELECT EXISTS (SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ?1"
+               "  AND [レーン] IS NOT NULL)"
+               " OR EXISTS (SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?1"
+               "  AND ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> ''))"
+               " OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?1"
+               "  AND IFNULL([チーム名], '') <> '')"
+               " OR EXISTS (SELECT 1 FROM [マスタ_フィールド] WHERE [種目ID] = ?1"
+               "  AND ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> ''))",
+               event_id)
+             .value_or(1) != 0;
+}
+
 int EventKind(Database& db, int64_t event_id) {
   return static_cast<int>(
       db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
@@ -139,27 +155,35 @@ void AthleteRows::Hold(int64_t event_id) {
   const int kind = EventKind(db_, event_id);
   if (kind < 0 || kind > 2) return;
   if (kind < 2) settle_->WatchEvent(static_cast<int32_t>(event_id));
+  // Nobody stood anywhere in an event of entries not made yet: only its rows' places are noted.
+  const bool anybody = HoldsAnybody(db_, event_id);
   // Result rows of lanes even for a field event: one read by its name may hold them.
-  ReadAthletes(
-      db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
-      [&](const Statement& st, const std::string& who) {
-        if (st.IsNull(2) || st.IsNull(3)) return;
-        track_status_.try_emplace({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who},
-                                  st.OptText(4));
-        if (!st.IsNull(5)) {
-          held_lanes_.try_emplace(
-              {event_id, static_cast<int>(st.Int64(2)), st.Int64(3), st.Int64(5)},
-              HeldLane{who, st.Int64(6),
-                       st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0),
-                       st.OptInt64(8), HasStatus(st.Text(4))});
-        }
-      },
-      event_id);
+  const size_t rows_before = held_track_.size();
+  if (anybody) {
+    ReadAthletes(
+        db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
+        [&](const Statement& st, const std::string& who) {
+          if (st.IsNull(2) || st.IsNull(3)) return;
+          track_status_.try_emplace({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who},
+                                    st.OptText(4));
+          if (!st.IsNull(5)) {
+            held_lanes_.try_emplace(
+                {event_id, static_cast<int>(st.Int64(2)), st.Int64(3), st.Int64(5)},
+                HeldLane{who, st.Int64(6),
+                         st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0),
+                         st.OptInt64(8), HasStatus(st.Text(4))});
+          }
+        },
+        event_id);
+  }
+  if (held_track_.size() != rows_before) events_with_athletes_on_rows_.insert(event_id);
   if (kind < 2) {
     Statement places = db_.Prepare(
         "SELECT [ID], [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [着順] IS NOT NULL");
     places.BindAll(event_id);
     while (places.Step()) held_place_.emplace(places.Int64(0), places.Int64(1));
+  }
+  if (kind < 2 && anybody) {
     // A row of a lane whose slot names nobody (a time the device brought for an empty lane)
     // stood in its place on the screen too.
     const std::string slots = kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
@@ -180,6 +204,7 @@ void AthleteRows::Hold(int64_t event_id) {
           HeldLane{"", st.Int64(3), std::nullopt, st.OptInt64(4), HasStatus(st.Text(5))});
     }
   }
+  if (!anybody) return;
   HoldOwn(kind, event_id);
   if (kind == 2) {
     ReadAthletes(
@@ -498,7 +523,8 @@ bool AthleteRows::Settle(bool remarks) {
 }
 
 void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
-  for (const int64_t event_id : held_events_) {
+  // Only a row that held an athlete before the import can have lost him.
+  for (const int64_t event_id : events_with_athletes_on_rows_) {
     const int kind = EventKind(db_, event_id);
     if (kind < 0 || kind > 2) continue;
     const bool relay = kind == 1;

@@ -152,6 +152,7 @@ class AthleteRows {
   std::unique_ptr<RoundSettle> own_settle_;
   RoundSettle* settle_;
   std::set<int64_t> held_events_;
+  std::set<int64_t> events_with_athletes_on_rows_;          // a track row of theirs held an athlete
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
   std::map<int64_t, int64_t> held_place_;  // track row -> its place before the import
   // Who held each lane of a heat before the import, and at which screen position.
