@@ -226,6 +226,9 @@ struct Result {
   int64_t heat = 0, place = 0, lane = 0, time = 0;
   int written = -1;  // the time's fraction digits as written; -1 for digits in the stored form
   std::string key, remark;
+  // The athlete the line enters ("#" and his bib, a relay's team), where エントリー is ticked;
+  // else the lane's.
+  std::optional<std::string> who;
 };
 
 Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_view dns_key) {
@@ -266,36 +269,39 @@ void OrderResults(std::vector<Result>& list) {
 // Writes the ordered results into the rows of their athletes (by lane), put in that order in
 // their heats; true when a row was written. Positions count per heat, so that a file whose heats
 // take turns fills each heat's rows one after the other instead of starting again at every
-// change of heat.
+// change of heat; the rows of the athletes of a heat the file does not name keep theirs.
 bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
-  bool wrote = false;
-  std::map<int64_t, int> positions;
+  HeatPositions positions;
   for (const Result& r : list) {
-    const int position = ++positions[r.heat];
-    const std::optional<TrackResult> found = c.athletes->FindTrack(
-        c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position);
+    c.athletes->Names(c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, r.who);
+  }
+  for (const auto& [heat, position] :
+       c.athletes->KeepUnnamed(c.event_id, c.event.kind, c.round).positions) {
+    positions.Keep({c.event_id, c.round, heat}, position);
+  }
+  bool wrote = false;
+  for (const Result& r : list) {
+    const int position = positions.Next({c.event_id, c.round, r.heat});
+    std::optional<TrackResult> found = c.athletes->FindTrack(
+        c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position, r.who);
     if (!found) continue;
-    c.athletes->TakeTrack(*found);
-    const Opt row = found->id;
-    Opt place, lane, time, finer;
-    if (r.place > 0) place = r.place;
-    if (r.lane > 0) lane = r.lane;
+    // A line without a place is numbered by its position.
+    found->place = r.place > 0 ? Opt(r.place) : Opt(position);
+    found->lane = r.lane > 0 ? Opt(r.lane) : std::nullopt;
+    Opt finer;
     if (r.time > 0 && r.written < 0) {
-      time = r.time;
+      found->time = r.time;
     } else if (r.time > 0) {
       const RoundTime t = TimeInRoundUnit(c.db, c.event_id, c.round, r.time, r.written);
-      time = t.time;
+      found->time = t.time;
       finer = t.finer;
+    } else {
+      found->time.reset();
     }
-    const OptText status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
-    const OptText remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
-    c.db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = IFNULL(?1, [画面表示順]), [レーン] = ?2, [記録] = "
-        "?3, [失格棄権] = ?4, [備考] = ?5, " +
-            FinerTimeSet("?3", "?7") + " WHERE [ID] = ?6",
-        place, lane, time, status, remark, *row, finer);
-    // The file states each athlete's status: none where it gives no code.
-    c.athletes->WroteTrack(*row, {true, r.place > 0});
+    found->status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
+    found->remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
+    // The file states each athlete's status and remark: none where it gives no code.
+    c.athletes->WriteTrack(*found, {true, r.place > 0, true}, finer);
     wrote = true;
   }
   return wrote;
@@ -409,6 +415,9 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
     }
     if (c.options.kiroku) {
       list.push_back(CollectResult(l, heat, lane, "4欠場"));
+      if (c.options.entry && !l.fields[9].empty()) {
+        list.back().who = "#" + std::to_string(*Bib(l, 9, "ナンバー"));
+      }
       const Opt wind = l.fields[23] == "0" ? std::nullopt : Decimal(l, 23, "風", 1);
       const Opt row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
@@ -587,7 +596,10 @@ void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
         c.event_id, c.round, heat, lane);
     if (slot) RelayTeam(c, l, *slot);
-    if (c.options.kiroku) list.push_back(CollectResult(l, heat, lane, "0欠場"));
+    if (c.options.kiroku) {
+      list.push_back(CollectResult(l, heat, lane, "0欠場"));
+      if (c.options.entry && !l.fields[7].empty()) list.back().who = l.fields[7];
+    }
     Report(c, n + 1, lines.size());
   }
   OrderResults(list);
@@ -687,13 +699,18 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
                                  ? Text(l, 25, "マスタ_フィールド", "備考", "備考")
                                  : std::nullopt;
       if (wind && *wind > views::WindLimit) OfficialMark(l, official, official_wind);
-      c.db.Execute(
-          "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [順位] = ?, [失格棄権] = "
-          "IIF(IFNULL(?, '') = '', [失格棄権], ?), [備考] = ?, [公認記録] = ?, [公認風] = ? WHERE "
-          "[ID] = ?",
-          mark, wind, place, status, status, remark, official, official_wind, *row);
+      views::FieldLine line;
+      line.mark = mark;
+      line.wind = wind;
+      line.place = place;
+      line.official = true;
+      line.official_mark = official;
+      line.official_wind = official_wind;
+      line.status = status;
+      line.remark = remark;
       // A line without a status code leaves the athlete's status with him.
-      c.athletes->WroteField(*row, {status && !status->empty(), place.has_value()});
+      line.says = {status && !status->empty(), place.has_value(), true};
+      c.athletes->WriteField(*row, line);
       results = true;
     }
     Report(c, n + 1, lines.size());
