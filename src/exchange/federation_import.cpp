@@ -1468,12 +1468,18 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       round_places_.clear();
       road_lanes_.clear();
       road_taken_.clear();
+      // Files of a kind none of whose lines is taken change nothing, as they change nothing read
+      // alone: the events and rounds set up for them go.
+      Transaction kind_tx(db_);
+      const RunCounters counted = counters_;
+      bool taken = false;
       Add_Shumoku(kind, of_kind);
       for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].first != kind) continue;
         show_file(i);
         error_text_ += read_errors[i];
         Update_Entry(kind, tables[i], hooks);
+        taken = taken || first_accepted_;
         // The meet's properties come from the first row the run took, not from whatever the
         // file begins with; a file none of whose rows was taken gives none, and the run goes on.
         if (first_accepted_ && !properties_written) {
@@ -1484,6 +1490,12 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       // The kind's files are settled together, once all their lines are written: a file settled
       // alone would take the rows another file of the kind wrote for rows no line wrote.
       SettleKind();
+      if (taken) {
+        kind_tx.Commit();
+      } else {
+        kind_tx.Rollback();
+        counters_ = counted;
+      }
     }
     // Nothing taken from any file: the refused rows are listed, and nothing is changed.
     if (!properties_written) {

@@ -16,7 +16,8 @@
 // others. The meet's properties come from the first row the run took; a run that takes no row at
 // all lists the refused rows, says so and keeps nothing. The files are taken kind by kind: those
 // of one kind are written, then settled and ranked together, and the next kind finds the meet as
-// a run of its own would, so files read together give what they give one after another.
+// a run of its own would, so files read together give what they give one after another (the
+// files of a kind none of whose lines is taken change nothing, as they change nothing alone).
 
 #include <cstdint>
 #include <filesystem>

@@ -566,6 +566,21 @@ TEST_F(FederationImportTest, RowsAllRefusedMakeNoEventOrRound) {
   }
 }
 
+// Files read together give what they give read one after another: a track file whose one line
+// is refused only as it is written (a heat of -1, which gives its final no heat to hold it),
+// ticked beside a long-jump file, leaves no event of its own, as it leaves none read alone; the
+// long jump is taken and the refused line listed.
+TEST_F(FederationImportTest, AFileOfWhichNoLineIsTakenMakesNoEventBesideAnother) {
+  const std::string track = FedFile(1, {Track("決勝", "-1", "1", "1", "101", "名前一", "10.50")});
+  const Fields jump = {{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", "跳一"},
+                       {"ナンバー", "21"}, {"記録", "7.25"},     {"順位", "1"}};
+  ASSERT_TRUE(Import({{1, track}, {3, FedFile(3, {jump})}}));
+  EXPECT_EQ(Errors(), "●行1 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([種目名]) FROM [マスタ_実施競技]"), "走幅跳");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー]"), 0);
+  EXPECT_EQ(Text("SELECT [ナンバー] || ':' || [記録] FROM [マスタ_フィールド]"), "21:725");
+}
+
 // Two ticked files of one kind that name one event: each round is set up from the rows of every
 // file that name it, and no file empties what another has filled, whichever comes first.
 TEST_F(FederationImportTest, TwoFilesOfOneKindKeepEveryRow) {
