@@ -1256,5 +1256,28 @@ TEST_F(FederationImportTest, AGroupStaysWithItsAthlete) {
       "101:高校 103:-");
 }
 
+// A heat whose runners all hold a ranking group: the file writes each runner's group as his class.
+// Read back with the two runners in each other's lanes, each class is still a group of the 100m
+// of 一般男子, the event whose round holds the runner, and each goes with his group into his new
+// lane; no event is made of a class.
+TEST_F(FederationImportTest, GroupClassesOfAthletesTheFileMovesStayGroupsOfTheirEvent) {
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "101", "選手101", "11.00"),
+                                      Track("決勝", "1", "2", "2", "102", "選手102", "11.10")})}}));
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '高校' WHERE [ナンバー] = 101");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [ナンバー] = 102");
+  Fields first = Track("決勝", "1", "2", "1", "101", "選手101", "11.00");
+  first["クラス"] = "高校";
+  Fields second = Track("決勝", "1", "1", "2", "102", "選手102", "11.10");
+  second["クラス"] = "一般";
+  ASSERT_TRUE(Import({{1, FedFile(1, {first, second})}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([部門名] || ' ' || [種目名]) FROM [マスタ_実施競技]"),
+            "一般男子 100m");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT([ナンバー] || ':' || IFNULL([集計部門], '-'), ' ') FROM"
+           " (SELECT * FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL ORDER BY [レーン])"),
+      "102:一般 101:高校");
+}
+
 }  // namespace
 }  // namespace ryvale::exchange
