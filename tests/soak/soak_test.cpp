@@ -1154,6 +1154,29 @@ TEST_F(SoakRun, ABibTypedAsAStaleGridShowsItTakesItsLaneFromTheEntries) {
       "heat@2 m100 0 2 6:11.12,5:11.28,2:11.42,7:11.49,1:11.61,4:11.66,3:11.85,8:11.91");
 }
 
+// The federation file of a 予選 heat, every runner of which holds a ranking group, cut from the
+// meet's own and read back with the runners in other lanes: each class stays a group of the 100m,
+// whose 予選 holds the runner, so each runner takes his result into his new lane in that event.
+TEST_F(SoakRun, AFileMovingAHeatOfGroupedRunnersKeepsThemInTheirEvent) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "heat@1 m100 0 1 4:10.90,2:11.01,3:11.09,6:11.21,5:11.32,7:11.44,8:11.61,1:11.66; "
+      "move@1 federation m100 0 1 4>2,2>4,3>6+4,6>7,5>8+1,7>5,8>1+6,1>3+2");
+}
+
+// A relay team with 欠場 that crossed tied 2nd, moved with the others by the meet's own results CSV
+// of the final into other lanes: its line gives a status and no place, and the team keeps the
+// place its status hides in its new lane, so the places after the tie still skip one.
+TEST_F(SoakRun, ATeamMovedWithAStatusKeepsThePlaceItHides) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "heat@1 relay 2 1 4:40.06,8:40.22,6:40.31,3:40.35,7:40.45,2:40.57,5:40.57,1:40.74; "
+      "pastestatus@1 relay 2 1 1 dns; "
+      "paste@2 relay 2 1 1 CHAKU 1,2,41.02|2,6,41.20|2,1,41.37|4,8,41.45|5,4,41.62|6,3,41.71|"
+      "7,5,41.75|8,7,41.85; "
+      "move@1 csv relay 2 1 2>8+2,6>5,1>7+4,8>1+5,4>2,3>4,5>3+9,7>6");
+}
+
 // A sheet pasted with a 失格 tied beside the runner 2nd and a 欠場 tied beside the runner 4th:
 // the 欠場 taken off, his runner comes back 4th beside the faster one the sheet tied him with,
 // who stays 4th; the 失格 beside the 2nd moved nobody up, so it counts for no place ahead.
