@@ -1256,6 +1256,22 @@ TEST_F(FederationImportTest, AGroupStaysWithItsAthlete) {
       "101:高校 103:-");
 }
 
+// Lines naming their runners by bib alone (an event without a competitor master writes no name),
+// in each other's lanes: each runner takes his ranking group and his roll call into his new lane.
+TEST_F(FederationImportTest, ARunnerNamedByHisBibAloneTakesHisOwnIntoAnotherLane) {
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "101", "選手101", "11.00"),
+                                      Track("決勝", "1", "2", "2", "102", "選手102", "11.10")})}}));
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [集計部門] = '高校', [参考記録] = '出場' WHERE [ナンバー] = 101");
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "2", "1", "101", "", "11.00"),
+                                      Track("決勝", "1", "1", "2", "102", "", "11.10")})}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([ナンバー] || ':' || IFNULL([集計部門], '-') || ':' ||"
+                 " IFNULL([参考記録], '-'), ' ') FROM (SELECT * FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] IS NOT NULL ORDER BY [レーン])"),
+            "102:-:- 101:高校:出場");
+}
+
 // A heat whose runners all hold a ranking group: the file writes each runner's group as his class.
 // Read back with the two runners in each other's lanes, each class is still a group of the 100m
 // of 一般男子, the event whose round holds the runner, and each goes with his group into his new
