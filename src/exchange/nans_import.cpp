@@ -229,6 +229,8 @@ struct Result {
   // The athlete the line enters ("#" and his bib, a relay's team), where エントリー is ticked;
   // else the lane's.
   std::optional<std::string> who;
+  // The line states the athlete's remark: a line of 欠場 or 途棄 carries none.
+  bool states_remark = true;
 };
 
 Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_view dns_key) {
@@ -244,6 +246,7 @@ Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_
   if (written) r.written = written->digits;
   r.place = Required(l, 24, "着順");
   NansTrackStatus(l.fields, dns_key, r.key, r.remark);
+  r.states_remark = r.key.empty() || r.key == "1失格";
   if (!r.remark.empty()) {
     NansLine remark_line{l.number, {r.remark}};
     Text(remark_line, 0, "マスタ_トラック記録", "備考", "備考");
@@ -285,8 +288,10 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     std::optional<TrackResult> found = c.athletes->FindTrack(
         c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position, r.who);
     if (!found) continue;
-    // A line without a place is numbered by its position.
-    found->place = r.place > 0 ? Opt(r.place) : Opt(position);
+    // A line without a place is numbered by its position, but a status line leaves the athlete
+    // the place his status hides.
+    const bool hidden = !r.key.empty() && found->own && found->place;
+    if (r.place > 0 || !hidden) found->place = r.place > 0 ? Opt(r.place) : Opt(position);
     found->lane = r.lane > 0 ? Opt(r.lane) : std::nullopt;
     Opt finer;
     if (r.time > 0 && r.written < 0) {
@@ -300,8 +305,8 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     }
     found->status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
     found->remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
-    // The file states each athlete's status and remark: none where it gives no code.
-    c.athletes->WriteTrack(*found, {true, r.place > 0, true}, finer);
+    // The file states each athlete's status: none where it gives no code.
+    c.athletes->WriteTrack(*found, {true, r.place > 0, r.states_remark}, finer);
     wrote = true;
   }
   return wrote;

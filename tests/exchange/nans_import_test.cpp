@@ -215,6 +215,70 @@ TEST_F(NansTrackTest, StatusAndRemarkRules) {
   }
 }
 
+// A line of 欠場 (DNS) or 途棄 (DNF) carries no remark: the athlete keeps his own, in his own lane
+// as in the one the file moves him to; a line of 失格 carries it behind DQ.
+TEST_F(NansTrackTest, AStatusLineWithoutARemarkLeavesTheAthleteHisOwn) {
+  const int64_t ev = AddEvent(0);
+  AddRound(ev, 0, false);
+  for (int lane = 1; lane <= 3; ++lane) {
+    db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = ? WHERE [種目ID] = ? AND [組] = 1"
+                " AND [レーン] = ?",
+                100 + lane, ev, lane);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = ?, [備考] = ? WHERE [種目ID] = ?"
+                " AND [組] = 1 AND [画面表示順] = ?",
+                lane, lane == 3 ? "" : "PB" + std::to_string(lane), ev, lane);
+  }
+  // 101 stays in lane 1 absent, 102 goes to lane 3 having given up, 103 to lane 2 disqualified.
+  ASSERT_TRUE(Import(ev, 0,
+                     {NansCsv({{4, "1"}, {5, "1"}, {9, "101"}, {25, "0"}, {26, "DNS"}}),
+                      NansCsv({{4, "1"}, {5, "3"}, {9, "102"}, {25, "0"}, {26, "DNF"}}),
+                      NansCsv({{4, "1"}, {5, "2"}, {9, "103"}, {25, "0"}, {26, "DQ 規則"}})},
+                     Opts(true, true)));
+  std::vector<std::string> by_lane;
+  Statement st = db_.Prepare(
+      "SELECT e.[ナンバー] || ':' || IFNULL(r.[失格棄権], '') || ':' || IFNULL(r.[備考], '')"
+      " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e USING ([種目ID], [ラウンド],"
+      " [組], [レーン]) WHERE r.[種目ID] = ? AND r.[組] = 1 AND e.[ナンバー] IS NOT NULL"
+      " ORDER BY r.[レーン]");
+  st.BindAll(ev);
+  while (st.Step()) by_lane.push_back(st.Text(0));
+  EXPECT_EQ(by_lane, (std::vector<std::string>{"101:欠場:PB1", "103:失格:規則", "102:途棄:PB2"}));
+}
+
+// A heat placed 1, 失格 beside the 2nd, 3 (the device's, or a pasted sheet's): a file that restates
+// it lists the 失格 after the places, and he keeps the place his status hides, 2, in his lane or
+// in the one the file moves him to; the file's places stand beside it.
+TEST_F(NansTrackTest, AStatusLineLeavesTheAthleteThePlaceHisStatusHides) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "in his lane");
+    const int64_t ev = AddEvent(0);
+    AddRound(ev, 0, false);
+    for (int lane = 1; lane <= 3; ++lane) {
+      db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = ? WHERE [種目ID] = ? AND [組] = 1"
+                  " AND [レーン] = ?",
+                  100 + lane, ev, lane);
+      db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [失格棄権] = ?"
+                  " WHERE [種目ID] = ? AND [組] = 1 AND [画面表示順] = ?",
+                  lane, 1100 + lane, lane == 2 ? "失格" : std::optional<std::string>(), ev, lane);
+    }
+    const std::string dq = moved ? "3" : "2", third = moved ? "2" : "3";
+    ASSERT_TRUE(Import(ev, 0,
+                       {NansCsv({{4, "1"}, {5, "1"}, {9, "101"}, {22, "11.01"}, {24, "1"}}),
+                        NansCsv({{4, "1"}, {5, third}, {9, "103"}, {22, "11.03"}, {24, "3"}}),
+                        NansCsv({{4, "1"}, {5, dq}, {9, "102"}, {22, "11.02"}, {26, "DQ"}})},
+                       Opts(true, true)));
+    std::vector<std::string> athletes;
+    Statement st = db_.Prepare(
+        "SELECT e.[ナンバー] || ':' || r.[着順] || IFNULL(r.[失格棄権], '') FROM"
+        " [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e USING ([種目ID], [ラウンド], [組],"
+        " [レーン]) WHERE r.[種目ID] = ? AND r.[組] = 1 AND e.[ナンバー] IS NOT NULL"
+        " ORDER BY e.[ナンバー]");
+    st.BindAll(ev);
+    while (st.Step()) athletes.push_back(st.Text(0));
+    EXPECT_EQ(athletes, (std::vector<std::string>{"101:1", "102:2失格", "103:3"}));
+  }
+}
+
 TEST_F(NansTrackTest, WindOfTheHeatsLastLine) {
   const int64_t ev = AddEvent(0);
   AddRound(ev, 0, false);

@@ -137,6 +137,8 @@ void RunNans(StepRun& run, int32_t event, int round, int heat, const std::vector
       }
       f[23] = wind.empty() ? "0" : wind;
       f[25] = l.remark.empty() ? "0" : l.remark;
+      // A disqualified athlete's remark follows DQ.
+      if (l.status == "DQ" && !l.remark.empty()) f[26] = "DQ " + l.remark;
     }
     file.push_back(Csv(f));
   }
