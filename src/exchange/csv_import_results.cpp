@@ -624,7 +624,7 @@ void CsvImport::Add_Shumoku1() {
       }
       for (int r = 0; r < 3; ++r) {
         if (!filled[static_cast<size_t>(r)]) continue;
-        for (const auto& [heat, position] : athletes_->KeepUnnamed(id, e.kind, r).positions) {
+        for (const auto& [heat, position] : athletes_->KeepUnnamed(id, e.kind, r, true).positions) {
           kept_positions_.emplace_back(HeatPositions::Key{id, r, heat}, position);
         }
       }

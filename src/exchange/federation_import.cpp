@@ -960,7 +960,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
           named.Reset();
           for (int r = 0; r < 3; ++r) {
             if (!holds[r]) continue;
-            const views::KeptSlots kept = athletes_->KeepUnnamed(id, k, r);
+            const views::KeptSlots kept = athletes_->KeepUnnamed(id, k, r, true);
             for (const auto& [heat, position] : kept.positions) {
               kept_positions_.emplace_back(HeatPositions::Key{id, r, heat}, position);
             }

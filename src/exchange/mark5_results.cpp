@@ -612,36 +612,45 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     counters_.Round(e.id, round);
   };
 
-  // What the records name, before any is written: the athletes of a heat they do not name keep
-  // their rows where they stand.
-  {
-    Statement named = s.Prepare(kRecordQuery);
-    const RecordColumns of(named);
-    std::set<std::tuple<int64_t, int, int>> rounds;  // event, round, kind
-    while (named.Step()) {
-      const RecordRow r = of.Read();
+  // The lines of an event round follow one another: the athletes they name are told before any
+  // of them is written, so that those of a heat they do not name keep their rows where they stand.
+  std::vector<RecordRow> round_rows;
+  const auto same_round = [](const RecordRow& a, const RecordRow& b) {
+    return a.class_code == b.class_code && a.event_code == b.event_code &&
+           a.round_no == b.round_no;
+  };
+  int64_t done = 0;
+  const auto write_round = [&] {
+    std::optional<std::tuple<int64_t, int, int>> named;  // event, round, kind
+    for (const RecordRow& r : round_rows) {
       if (!r.division || !r.event || !r.round_no || !r.heat || !r.lane) continue;
       const FoundEvent& e = LookUpEvent(*r.division, *r.event);
       const int round = RoundOf(*r.round_no);
       if (e.id == 0 || (e.kind != 0 && e.kind != 1) || round < 0) continue;
       athletes.Hold(e.id);
       athletes.Names(e.id, round, *r.heat, r.lane, Who(r));
-      rounds.insert({e.id, round, e.kind});
+      named = {e.id, round, e.kind};
     }
-    for (const auto& [event, round, kind] : rounds) {
-      for (const auto& [heat, position] : athletes.KeepUnnamed(event, kind, round).positions)
+    if (named) {
+      const auto& [event, round, kind] = *named;
+      for (const auto& [heat, position] : athletes.KeepUnnamed(event, kind, round, false).positions)
         positions.Keep({event, round, heat}, position);
     }
-  }
-
-  // A row that fails ends the run at its error box: retry runs the whole import again, anything
-  // else keeps nothing of it, so no row needs a savepoint of its own.
-  int64_t done = 0;
+    // A row that fails ends the run at its error box: retry runs the whole import again,
+    // anything else keeps nothing of it, so no row needs a savepoint of its own.
+    for (const RecordRow& r : round_rows) {
+      positions.BeginRow();
+      write_row(r);
+      SetProgress(hooks, ProgressValue(++done, total, 50, 50));
+    }
+    round_rows.clear();
+  };
   while (rows.Step()) {
-    positions.BeginRow();
-    write_row(columns.Read());
-    SetProgress(hooks, ProgressValue(++done, total, 50, 50));
+    RecordRow r = columns.Read();
+    if (!round_rows.empty() && !same_round(round_rows.front(), r)) write_round();
+    round_rows.push_back(std::move(r));
   }
+  write_round();
   athletes.Settle();
 }
 

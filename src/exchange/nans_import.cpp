@@ -279,7 +279,7 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     c.athletes->Names(c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, r.who);
   }
   for (const auto& [heat, position] :
-       c.athletes->KeepUnnamed(c.event_id, c.event.kind, c.round).positions) {
+       c.athletes->KeepUnnamed(c.event_id, c.event.kind, c.round, false).positions) {
     positions.Keep({c.event_id, c.round, heat}, position);
   }
   bool wrote = false;

@@ -379,7 +379,7 @@ void AthleteRows::Names(int64_t event_id, int round, int64_t heat, std::optional
   if (who && !AthleteKey(*who).empty()) n.who.insert(AthleteKey(*who));
 }
 
-KeptSlots AthleteRows::KeepUnnamed(int64_t event_id, int kind, int round) {
+KeptSlots AthleteRows::KeepUnnamed(int64_t event_id, int kind, int round, bool emptied) {
   KeptSlots kept;
   if (kind != 0 && kind != 1) return kept;
   const Named& n = named_[{event_id, round}];
@@ -391,16 +391,17 @@ KeptSlots AthleteRows::KeepUnnamed(int64_t event_id, int kind, int round) {
                        [&](const std::string& named) { return SameAthlete(who, named); });
   };
   const bool relay = kind == 1;
-  Statement slots = db_.Prepare(
+  // A file that leaves the round's slots as they are needs none kept.
+  Statement slots = !emptied ? Statement() : db_.Prepare(
       std::string("SELECT e.[組], e.[レーン], ") + (relay ? kTeamWho : kWho) +
       ", EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = e.[種目ID]"
       " AND r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]) FROM " +
       (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
       " AS e WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] IS NOT NULL"
       " AND e.[レーン] IS NOT NULL ORDER BY e.[ID]");
-  slots.BindAll(event_id, round);
   std::vector<std::pair<int64_t, int64_t>> keep;
-  while (slots.Step()) {
+  if (emptied) slots.BindAll(event_id, round);
+  while (emptied && slots.Step()) {
     const std::string who = AthleteKey(slots.Text(2));
     if (who.empty()) continue;
     const std::pair<int64_t, int64_t> at{slots.Int64(0), slots.Int64(1)};
@@ -517,6 +518,8 @@ void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
              finer_time);
   up.Run();
   WroteTrack(row.id, says);
+  // The athlete's own row: what the line does not state is his already.
+  if (row.own && !row.taken_over) held_own_.insert(row.id);
 }
 
 void AthleteRows::WriteField(int64_t id, const FieldLine& line) {
@@ -619,7 +622,7 @@ bool AthleteRows::Settle(bool remarks) {
     std::map<int64_t, int> kinds;
     std::map<int, Statement> athlete_of;
     for (const auto& [id, says] : wrote) {
-      if (says.status && says.remark) continue;
+      if ((says.status && says.remark) || (!field && held_own_.count(id))) continue;
       stands.Reset();
       stands.BindAll(id);
       if (!stands.Step()) continue;
@@ -717,6 +720,7 @@ bool AthleteRows::Settle(bool remarks) {
   }
   wrote_track_.clear();
   wrote_field_.clear();
+  held_own_.clear();
   settle_->Settle();
   return !emptied_heats.empty() || !emptied_fields.empty();
 }

@@ -120,11 +120,12 @@ class AthleteRows {
   // every line taken before any is written; a refused line names nobody.
   void Names(int64_t event_id, int round, int64_t heat, std::optional<int64_t> lane,
              std::optional<std::string_view> who);
-  // Before the lines of an event's round are written (and before a file empties its slots): the
-  // athletes (teams) no line names, in a lane no line names, keep their slots, and their rows in
-  // the heats the lines name keep their screen positions, which no line takes. A slot whose lane
-  // has no result row (a heat not run yet) is kept too unless a line fills it.
-  KeptSlots KeepUnnamed(int64_t event_id, int kind, int round);
+  // Before the lines of an event's round are written (and before a file that fills it afresh,
+  // `emptied`, empties its slots): the athletes (teams) no line names, in a lane no line names,
+  // keep their slots, and their rows in the heats the lines name keep their screen positions,
+  // which no line takes. A slot whose lane has no result row (a heat not run yet) is kept too
+  // unless a line fills it.
+  KeptSlots KeepUnnamed(int64_t event_id, int kind, int round, bool emptied);
   // The slot (heat and lane) of a round a refused line names: its athlete keeps it, with his
   // result, unless the file puts him elsewhere in the round.
   void KeepSlot(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
@@ -253,6 +254,7 @@ class AthleteRows {
   void HoldOwn(int kind, int64_t event_id);
   std::set<int64_t> taken_;
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
+  std::set<int64_t> held_own_;  // track rows written that held the line's athlete already
   // A line has written this track or field row.
   void WroteTrack(int64_t id, LineSays says);
   void WroteField(int64_t id, LineSays says);
