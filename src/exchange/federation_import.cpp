@@ -282,7 +282,7 @@ void KeepHeldCompetitor(FedContext& c, const char* table, int64_t row, int round
   if (Str(r.name).empty()) {
     // What is his own beyond his competitor data comes with him too.
     c.athletes->Enter(std::string_view(table) == "マスタ_フィールド" ? views::EntryRow::kField
-                                                                  : views::EntryRow::kIndividual,
+                                                                     : views::EntryRow::kIndividual,
                       row, "#" + std::to_string(*bib));
     if (held) return WriteCompetitor(c, table, row, held->competitor, held->outside, "");
     views::clsCmptADO lookup;

@@ -616,8 +616,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   // of them is written, so that those of a heat they do not name keep their rows where they stand.
   std::vector<RecordRow> round_rows;
   const auto same_round = [](const RecordRow& a, const RecordRow& b) {
-    return a.class_code == b.class_code && a.event_code == b.event_code &&
-           a.round_no == b.round_no;
+    return a.class_code == b.class_code && a.event_code == b.event_code && a.round_no == b.round_no;
   };
   int64_t done = 0;
   const auto write_round = [&] {

@@ -392,13 +392,16 @@ KeptSlots AthleteRows::KeepUnnamed(int64_t event_id, int kind, int round, bool e
   };
   const bool relay = kind == 1;
   // A file that leaves the round's slots as they are needs none kept.
-  Statement slots = !emptied ? Statement() : db_.Prepare(
-      std::string("SELECT e.[組], e.[レーン], ") + (relay ? kTeamWho : kWho) +
-      ", EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = e.[種目ID]"
-      " AND r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]) FROM " +
-      (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
-      " AS e WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] IS NOT NULL"
-      " AND e.[レーン] IS NOT NULL ORDER BY e.[ID]");
+  Statement slots;
+  if (emptied) {
+    slots = db_.Prepare(
+        std::string("SELECT e.[組], e.[レーン], ") + (relay ? kTeamWho : kWho) +
+        ", EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = e.[種目ID]"
+        " AND r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]) FROM " +
+        (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+        " AS e WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] IS NOT NULL"
+        " AND e.[レーン] IS NOT NULL ORDER BY e.[ID]");
+  }
   std::vector<std::pair<int64_t, int64_t>> keep;
   if (emptied) slots.BindAll(event_id, round);
   while (emptied && slots.Step()) {
@@ -615,9 +618,9 @@ bool AthleteRows::Settle(bool remarks) {
       HeldResult held;
     };
     std::vector<Change> changed;
-    Statement stands =
-        db_.Prepare(field ? "SELECT [種目ID], [失格棄権], [備考] FROM [マスタ_フィールド] WHERE [ID] = ?"
-                          : "SELECT [種目ID], [失格棄権], [備考] FROM [マスタ_トラック記録] WHERE [ID] = ?");
+    Statement stands = db_.Prepare(
+        field ? "SELECT [種目ID], [失格棄権], [備考] FROM [マスタ_フィールド] WHERE [ID] = ?"
+              : "SELECT [種目ID], [失格棄権], [備考] FROM [マスタ_トラック記録] WHERE [ID] = ?");
     // Who holds a row, by the kind of its event: the first slot of its lane, or the field row.
     std::map<int64_t, int> kinds;
     std::map<int, Statement> athlete_of;

@@ -14,8 +14,8 @@
 #include "exchange/federation_format.h"
 #include "exchange/federation_import.h"
 #include "exchange/federation_output.h"
-#include "exchange/import_fixture.h"
 #include "exchange/file_lines.h"
+#include "exchange/import_fixture.h"
 #include "output/results_csv.h"
 
 namespace ryvale::test {
