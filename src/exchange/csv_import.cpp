@@ -316,7 +316,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     extra_rounds_.clear();
     event_of_.clear();
     round_of_.clear();
-    unnamed_.clear();
+    kept_positions_.clear();
     result_classes_.clear();
     road_timed_.clear();
     taken_ = 0;
@@ -364,7 +364,6 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
     relay_members_ = std::make_unique<RelayMembers>(db_);
-    refused_slots_ = std::make_unique<RefusedSlots>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
@@ -395,7 +394,6 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     SetProgress(hooks, 100);
     return true;
   });
-  refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();
   matcher_.reset();
