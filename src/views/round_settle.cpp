@@ -51,6 +51,13 @@ void SettleMarks(Database& db, const std::vector<round_marks::Mark>& marks,
     const std::optional<int64_t> kind = KindOf(db, m.event_id);
     if (!kind || *kind < 0 || *kind > 2) continue;
     if (*kind == 2 && !field_done.insert(m.event_id).second) continue;
+    // A round without result rows has nothing to work out: no remark, no place, nobody aside on
+    // a row.
+    if (*kind < 2 && !db.QueryInt("SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                                  " [ラウンド] = ? LIMIT 1",
+                                  m.event_id, m.round)) {
+      continue;
+    }
     const int written = WorkOutRecordRemarks(db, m.event_id, *kind == 2 ? int16_t{2} : m.round,
                                              former_words);
     const bool records_alone =
