@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/round_marks.h"
 #include "programme/random_source.h"
 #include "soak/soak_checks.h"
 #include "soak/soak_notices.h"
@@ -140,6 +141,7 @@ class Player {
     KindCounts& counts = result.kinds[step.kind];
     ++counts.drawn;
     world_->prompter.Clear();
+    const int64_t left_unsettled = round_marks::CommitsLeftUnsettled();
     Expect expect;
     try {
       expect = RunStep(*world_, model_, state_, step);
@@ -162,6 +164,11 @@ class Player {
     if (expect.refused) ++counts.refused;
     CheckReport report;
     CheckStep(state_, after, expect, world_->prompter, report);
+    // Every write of the program goes through the commit path, which settles what it marked.
+    ++report.checks;
+    if (round_marks::CommitsLeftUnsettled() != left_unsettled) {
+      report.broken.push_back("a write committed outside a transaction left a round marked");
+    }
     if (expect.reopened) {
       // A connection closed takes what it had not told with it.
       model_.owed[0].clear();
