@@ -21,6 +21,8 @@ struct Connection {
   bool maybe_marked = false;
   // The settler is settling: what it writes is no first write of the transaction.
   bool settling = false;
+  // The ranking writes what it works out (Deriving).
+  bool deriving = false;
   // A commit outside the commit path left marks: they are dropped before the next transaction.
   bool drop_marks = false;
   // The COMMIT running is the commit path's own.
@@ -64,6 +66,21 @@ constexpr std::array<std::pair<const char*, std::string_view>, 8> kColumnsRead =
     {"マスタ_大会記録本体", "マスタID 適用部門 種目名 記録"},
     {"マスタ_プロパティ", "プロパティ名 値"},
 }};
+
+// The columns of a result row the ranking works out, and the rest the triggers read.
+constexpr std::string_view kRankedColumns = "総合順位 順位集計部門 番組編成着順 次ラウンド進出";
+constexpr std::string_view kResultFacts = "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考";
+
+std::string ReplaceOnce(std::string text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
+
+void DerivingNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  const Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
+  sqlite3_result_int(ctx, c->deriving ? 1 : 0);
+}
 
 // One round touched: shown to the settler first, then marked with each of `whats` (a SELECT
 // giving the column w).
@@ -143,9 +160,13 @@ std::string Triggers() {
             Touch("old.[種目ID]", "old.[ラウンド]", changed) +
                 Touch("new.[種目ID]", "new.[ラウンド]", changed));
   };
-  // Results and winds: whatever changes in them is the round's results.
+  // Results and winds: whatever changes in them is the round's results; what the ranking works
+  // out of them, written by the ranking, changes nothing the settle reads.
   row_table("記録", "マスタ_トラック記録", kColumnsRead[0].second, Only(kResults),
             Only(kResults));
+  sql = ReplaceOnce(sql, AnyChanged(kColumnsRead[0].second),
+                    "(" + AnyChanged(kResultFacts) + " OR (" + AnyChanged(kRankedColumns) +
+                        " AND NOT ryvale_round_deriving()))");
   row_table("風", "マスタ_トラック風", kColumnsRead[1].second, Only(kResults), Only(kResults));
   // Entries: the group and the roll call each say so; a slot or its athlete, who holds it.
   const auto entry_what = [](const char* who) {
@@ -295,6 +316,11 @@ bool Install(Database& db) {
       h, "ryvale_round_touched", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept, RoundTouched, nullptr,
       nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
   if (rc != SQLITE_OK) throw DbError(rc, sqlite3_errmsg(h));
+  auto* kept_too = new std::shared_ptr<Connection>(c);
+  const int rc2 = sqlite3_create_function_v2(
+      h, "ryvale_round_deriving", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_too, DerivingNow, nullptr,
+      nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
+  if (rc2 != SQLITE_OK) throw DbError(rc2, sqlite3_errmsg(h));
   db.ExecScript(std::string(kTables) + Triggers());
   sqlite3_commit_hook(h, OnCommit, c.get());
   sqlite3_rollback_hook(h, OnRollback, c.get());
@@ -361,6 +387,16 @@ void Remove(Database& db) {
   detail::Detach(*c, db.handle());
   db.set_marks(nullptr);
   db.MarkAgainLater();
+}
+
+Deriving::Deriving(Database& db) {
+  c_ = db.marks();
+  if (!c_) return;
+  was_ = std::exchange(c_->deriving, true);
+}
+
+Deriving::~Deriving() {
+  if (c_) c_->deriving = was_;
 }
 
 void Never(Database& db) {

@@ -43,6 +43,11 @@ enum What : int {
 
 using RoundKey = std::pair<int32_t, int16_t>;  // event, round (0 to 2)
 
+namespace detail {
+// The marking of one connection; Database holds it.
+struct Connection;
+}  // namespace detail
+
 struct Mark {
   int32_t event_id = 0;
   int16_t round = 0;
@@ -99,6 +104,21 @@ void CommitBegun(Database& db);
 // triggers go, and are made again before the connection's next transaction.
 void Remove(Database& db);
 
+// While it lives, the ranking writes what it works out of a round's facts (its ranks, heat places
+// and codes): those writes mark nothing, as the settle would only work out the same again. A
+// writer that clears them otherwise (データ一括クリア) marks the round.
+class Deriving {
+ public:
+  explicit Deriving(Database& db);
+  ~Deriving();
+  Deriving(const Deriving&) = delete;
+  Deriving& operator=(const Deriving&) = delete;
+
+ private:
+  detail::Connection* c_ = nullptr;
+  bool was_ = false;
+};
+
 // A scratch connection that copies a meet's rows as they are, half a meet while it copies (the
 // rebuild's work database): it marks nothing, and its commits settle nothing.
 void Never(Database& db);
@@ -108,8 +128,6 @@ void Never(Database& db);
 std::any* Notes(Database& db);
 
 namespace detail {
-// The marking of one connection; Database holds it.
-struct Connection;
 // Made by Install; the connection's owner follows a move of its Database.
 void Moved(Connection& c, Database* owner);
 // The connection closing: its hooks go, and a statement SQLite still finishes runs no settler.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/cp932.h"
+#include "core/round_marks.h"
 #include "core/result_values.h"
 
 namespace ryvale::ranking {
@@ -276,6 +277,7 @@ int WriteChanges(StatementCache& sql, const std::vector<TrackResultRow>& before,
   std::optional<Transaction> tx;
   Statement* update = nullptr;
   int written = 0;
+  std::optional<round_marks::Deriving> deriving;
   for (size_t i = 0; i < now.size(); ++i) {
     const TrackResultRow& a = before[i];
     const TrackResultRow& b = now[i];
@@ -285,6 +287,7 @@ int WriteChanges(StatementCache& sql, const std::vector<TrackResultRow>& before,
     }
     if (!tx) {
       tx.emplace(sql.db());
+      deriving.emplace(sql.db());
       update = &sql.Get(kUpdateDerived);
     }
     update->Reset();
@@ -292,6 +295,7 @@ int WriteChanges(StatementCache& sql, const std::vector<TrackResultRow>& before,
     update->Run();
     ++written;
   }
+  deriving.reset();
   if (tx) tx->Commit();
   return written;
 }

@@ -21,6 +21,7 @@
 #include "core/schema.h"
 #include "programme/heat_building.h"
 #include "setup/event_dialog_model.h"
+#include "support/agreeing_prompter.h"
 #include "support/kill_midway.h"
 #include "support/temp_dir.h"
 #include "views/round_settle.h"
@@ -35,16 +36,6 @@ constexpr int kHeats = 6;
 constexpr int kLanes = 8;
 constexpr uint32_t kRandomStart = 20261217;  // the same kill moments on every run
 
-// Agrees to every question but the next-round notice's offer to build again.
-class Agreeing : public Prompter {
- public:
-  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon,
-                    const std::string&) override {
-    if (buttons != MsgButtons::kYesNo) return MsgAnswer::kOk;
-    return text.find("編成し直しますか") != std::string::npos ? MsgAnswer::kNo : MsgAnswer::kYes;
-  }
-  int ErrorBox(const std::string&) override { return 2; }
-};
 
 // The rows of every track round, all columns, in [ID] order.
 std::vector<std::string> Rows(Database& db) {
@@ -100,7 +91,7 @@ TEST_F(EventDialogKillTest, EveryKillLeavesTheRoundsSettled) {
   // Each turn: 通過プラス and 番組編成対象部門 changed in 種目設定 and OK pressed, which settles
   // the heats and tells who now goes on into the final.
   const auto work = [&](const std::function<void()>& ready) {
-    Agreeing agreeing;
+    test::AgreeingPrompter agreeing;
     SetPrompter(&agreeing);
     Database db(path_);
     ready();

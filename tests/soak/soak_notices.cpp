@@ -171,7 +171,7 @@ bool TellsNotices(const std::string& kind) {
       "time",  "status", "remark",  "pastestatus", "bib",  "lane",  "heat", "paste",
       "undo",  "wind",   "receive", "entry",       "csv",  "federation", "mark5",
       "nans",  "finetime", "kind",  "timing",      "road", "group", "windblock",
-      "dialog", "clear", "master",  "order"};
+      "dialog", "clear", "master",  "order", "move"};
   return kTelling.count(kind) > 0;
 }
 

@@ -19,6 +19,7 @@
 #include "setup/event_dialog_model.h"
 #include "soak/soak_meet.h"
 #include "soak/soak_step_support.h"
+#include "support/agreeing_prompter.h"
 #include "support/kill_midway.h"
 #include "views/competitor_master_view.h"
 #include "views/individual_entry_grid.h"
@@ -57,16 +58,6 @@ const Slot* DrawSlot(Rng& rng, const World& w, const MeetState& m, bool relay_on
   return slots.empty() ? nullptr : slots[static_cast<size_t>(rng.Below(int(slots.size())))];
 }
 
-// Agrees to every question but the notice's offer to build again: the killed writer's operator.
-class Agreeing : public Prompter {
- public:
-  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon,
-                    const std::string&) override {
-    if (buttons != MsgButtons::kYesNo) return MsgAnswer::kOk;
-    return text.find("編成し直しますか") != std::string::npos ? MsgAnswer::kNo : MsgAnswer::kYes;
-  }
-  int ErrorBox(const std::string&) override { return 2; }
-};
 
 // ---- the entries -------------------------------------------------------------------------------
 
@@ -222,7 +213,7 @@ void EventDialog(StepRun& run) {
   if (how.rfind("killed:", 0) == 0) {
     const std::filesystem::path file = run.world.file();
     const auto work = [&](const std::function<void()>& ready) {
-      Agreeing agreeing;
+      test::AgreeingPrompter agreeing;
       SetPrompter(&agreeing);
       Database own(file);
       ready();
