@@ -1,8 +1,8 @@
 #pragma once
 // Keys as the window system delivers them, for the tests that type into the main window: queued
-// all at once, each given to whatever widget has the focus when its turn comes (in a modal box
-// when one is up), so that keys typed ahead of a save reach the editor, grid or box that is there
-// by then.
+// all at once, each given to whatever widget has the focus when its turn comes (in a modal box or
+// an open menu when one is up), so that keys typed ahead of a save reach the editor, grid or box
+// that is there by then.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,12 @@ class KeyQueue : public QObject {
   }
   // A key without text (F6, Home ...), with its modifiers.
   void Press(int key, Qt::KeyboardModifiers mods = {}) { Post(key, mods, {}); }
+  // Alt and a letter as a keyboard sends them: Alt goes down first and comes up last.
+  void AltAnd(int letter) {
+    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier));
+    Post(letter, Qt::AltModifier, {});
+    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier));
+  }
   // Lets every queued key run, with the saves they start.
   static void Drain() {
     for (int i = 0; i < 50; ++i) QApplication::processEvents();
@@ -46,8 +52,13 @@ class KeyQueue : public QObject {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       target = modal->focusWidget() ? modal->focusWidget() : modal;
     }
+    // An open menu holds the keyboard the same way.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      target = popup->focusWidget() ? popup->focusWidget() : popup;
+    }
     if (!target) {
-      ADD_FAILURE() << "a key came with no widget to take it";
+      ADD_FAILURE() << "a key came with no widget to take it: " << k->key() << " "
+                    << k->text().toStdString();
       return true;
     }
     QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text());

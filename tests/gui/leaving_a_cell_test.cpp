@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -37,6 +38,13 @@ using ryvale::test::KeyQueue;
 using ryvale::test::Settle;
 namespace rc = ryvale::views::result_col;
 
+// What has the keyboard, for a failure to name.
+std::string FocusName() {
+  const QWidget* f = QApplication::focusWidget();
+  return f ? std::string(f->metaObject()->className()) + " " + f->objectName().toStdString()
+           : "nothing";
+}
+
 // The grid row of a place in a round of one heat: the column rows, then the places.
 constexpr int kFirstPlaceRow = 5;
 int RowOf(int place) { return kFirstPlaceRow + place - 1; }
@@ -55,6 +63,31 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
     Database(file_).Execute(
         "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 1, 4, NULL),"
         " [記録] = IIF([画面表示順] = 1, 4512, NULL), [記録詳細] = NULL WHERE [種目ID] = 16");
+  }
+  // The 4x400mR (event 21), one heat of eight teams チーム1..8 without runners, and the long jump
+  // (event 31), four jumpers in trial order.
+  static void AddRelayAndLongJump(Database& db) {
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (21, 2, '男子', '4x400mR', 1, 0, 0, 3, 1, 8, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン] WHERE [種目ID] = 21");
+    // The long jump, four jumpers in trial order.
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID]) VALUES (31, 3, '男子', '走幅跳', 2, 0, 1, 3)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (31)");
+    for (int order = 1; order <= 4; ++order) {
+      db.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+          " [マスタ外]) VALUES (31, ?, ?, ?, '東高校', 1)",
+          order, 300 + order, "跳躍" + std::to_string(order));
+    }
   }
   // A column of the row of `place` in round 0 (予選) or 2 (決勝).
   std::optional<int64_t> Stored(int round, int place, const std::string& column) {
@@ -395,6 +428,267 @@ TEST_F(LeavingACellTest, AStatusLeftByAClickIsSavedAndClosedOnce) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// After each way out of a cell the next entry the operator types goes where he meant it: a bib
+// and a time typed into place 2 of the 400m, or a runner's bib into the relay's first runner, are
+// saved, then the keys typed next land on the next cell. The running-order buttons and Alt+C
+// save the runner typed before they set a leg; Alt, or Alt and a menu's letter, then Escape (a
+// menu left, the print dialog cancelled) leave the keyboard on the grid, so that Enter and the
+// next time land on place 3; F2 and an arrow in a 失棄 cell only choose in its list: Escape then
+// stores nothing, Enter, Tab or a click store the choice.
+TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
+  {
+    Database db(file_);
+    AddRelayAndLongJump(db);
+    // Runner 3 of team 1 holds the third leg, for 走順クリア to clear.
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [ナンバー3] = 113, [競技者名3] = '走者3', [走順3] = 3"
+        " WHERE [種目ID] = 21 AND [レーン] = 1");
+  }
+  FirstPlaceOnly();
+  // The meet as it is now, before each case.
+  const std::filesystem::path before = dir_.path() / "before.qrl";
+  std::filesystem::copy_file(file_, before);
+  const auto fresh = [&] {
+    ryvale::app::DBDisConnect();
+    std::filesystem::copy_file(before, file_, std::filesystem::copy_options::overwrite_existing);
+  };
+  struct Kind {
+    const char* name;
+    int col;
+    const char *first, *next;  // typed into place 2, then into place 3
+    const char* column;        // where they are stored
+    int64_t first_stored, next_stored;
+  };
+  const Kind kinds[] = {
+      {"a bib", rc::kNumber, "103", "106", "レーン", 3, 6},
+      {"a time", rc::kRec, "4845", "4923", "記録", 4845, 4923},
+  };
+  KeyQueue keys;
+  const auto drain = [] {
+    KeyQueue::Drain();
+    // A button's key (Alt+C) presses it for a moment before it clicks.
+    QTest::qWait(150);
+    Settle();
+  };
+  // The cursor walked by Tab (or Shift+Tab) to column col of its row.
+  const auto tab_to = [&](Frm0000& w, int col, bool back) {
+    for (int i = 0; i < 8 && w.Editor().vsgGrid(0).Col() != col; ++i) {
+      keys.Type(back ? "\b" : "\t");
+      KeyQueue::Drain();
+    }
+    ASSERT_EQ(w.Editor().vsgGrid(0).Col(), col);
+  };
+  // The next entry typed blind: Enter finishing the cell as the operator believes it open, then
+  // the next value and Enter.
+  const auto enter_and_next = [&](Frm0000&, const Kind& k) {
+    keys.Type(QString("\r") + k.next + "\r");
+    drain();
+  };
+  // The next entry typed after a click on place 3's cell.
+  const auto click_and_next = [&](Frm0000& w, const Kind& k) {
+    ClickCell(w, 3, k.col);
+    keys.Type(QString(k.next) + "\r");
+    drain();
+  };
+  // F2 and Down in place 2's 失棄 (reached by Tab, which saves the entry typed), then `out`.
+  const auto status_list = [&](std::function<void(Frm0000&, const Kind&)> out) {
+    return [&, out](Frm0000& w, const Kind& k) {
+      tab_to(w, rc::kStatus, false);
+      keys.Press(Qt::Key_F2);
+      keys.Press(Qt::Key_Down);
+      KeyQueue::Drain();
+      EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the list closed at the arrow";
+      out(w, k);
+    };
+  };
+  const auto menu = [&](int letter) {
+    return [&, letter](Frm0000& w, const Kind& k) {
+      if (letter) {
+        keys.AltAnd(letter);
+      } else {
+        keys.Press(Qt::Key_Alt);
+      }
+      KeyQueue::Drain();
+      if (letter) {
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "no menu came up";
+      }
+      keys.Press(Qt::Key_Escape);
+      if (letter) keys.Press(Qt::Key_Escape);
+      enter_and_next(w, k);
+    };
+  };
+  struct Way {
+    const char* name;
+    std::function<void(Frm0000&, const Kind&)> play;  // the way out, then the next entry
+    const char* status;                               // what place 2's 失棄 holds afterwards
+  };
+  const Way ways[] = {
+      {"Enter",
+       [&](Frm0000&, const Kind& k) {
+         keys.Type(QString("\r") + k.next + "\r");
+         drain();
+       },
+       ""},
+      {"Alt, Escape", menu(0), ""},
+      {"Alt+E, Escape, Escape", menu(Qt::Key_E), ""},
+      {"Alt+V, Escape, Escape", menu(Qt::Key_V), ""},
+      {"Alt+F, Escape, Escape", menu(Qt::Key_F), ""},
+      {"Alt+T, P, Escape in the print dialog",
+       [&](Frm0000& w, const Kind& k) {
+         ryvale::test::WhenAnyModal([](QWidget* d) {
+           QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+         });
+         keys.AltAnd(Qt::Key_T);
+         keys.Type("P");
+         KeyQueue::Drain();
+         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+         // The window manager gives the window the keyboard back once the dialog is gone.
+         QApplication::setActiveWindow(&w);
+         Settle();
+         enter_and_next(w, k);
+       },
+       ""},
+      {"F2, Down, Escape in 失棄", status_list([&](Frm0000& w, const Kind& k) {
+         keys.Press(Qt::Key_Escape);
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       ""},
+      {"F2, Down, Enter in 失棄", status_list([&](Frm0000& w, const Kind& k) {
+         keys.Type("\r");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       "記ﾅｼ"},
+      {"F2, Down, Down, Tab in 失棄", status_list([&](Frm0000& w, const Kind& k) {
+         keys.Press(Qt::Key_Down);
+         keys.Type("\t");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       "失格"},
+      {"F2, Down, the wheel over the list, Escape in 失棄",
+       status_list([&](Frm0000& w, const Kind& k) {
+         QWidget* list = w.vsgGrid0->OpenEditor();
+         const QPointF at = list->rect().center();
+         QWheelEvent e(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(list, &e);
+         EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the list closed at the wheel";
+         keys.Press(Qt::Key_Escape);
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       ""},
+      {"F2, Down, a click on place 3", status_list(click_and_next), "記ﾅｼ"},
+  };
+  for (const Way& way : ways) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(way.name) + ", " + kind.name);
+      fresh();
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(2, kind.col);
+      keys.Type(QString::fromUtf8(kind.first));
+      KeyQueue::Drain();
+      ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+      way.play(*w, kind);
+      EXPECT_EQ(Stored(0, 2, kind.column), kind.first_stored);
+      EXPECT_EQ(Stored(0, 3, kind.column), kind.next_stored);
+      EXPECT_EQ(Stored(0, 1, "記録"), 4512);
+      EXPECT_EQ(
+          Database(file_).QueryText("SELECT GROUP_CONCAT([画面表示順] || [失格棄権]) FROM"
+                                    " [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                                    " [失格棄権] <> ''"),
+          *way.status ? std::optional<std::string>("2" + std::string(way.status)) : std::nullopt);
+      for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+      EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+      EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0) << FocusName();
+    }
+  }
+
+  // The relay's running-order buttons, a runner's bib typed into team 1's first runner before
+  // each (its entries hold no time), then the next runner as the operator types him.
+  const auto button = [](Frm0000& w, const char* name) {
+    auto* b = w.fraGrid1->findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isVisible()) << name;
+    ClickAt(b, b->rect().center());
+  };
+  struct Button {
+    const char* name;
+    std::function<void(Frm0000&)> play;
+    const char* runners;  // team 1's first three runners afterwards: bib:leg
+  };
+  const Button buttons[] = {
+      {"\">\" beside runner 1, then runner 2 by Down, Right and \">\"",
+       [&](Frm0000& w) {
+         button(w, "cmdOrderIn0");
+         keys.Press(Qt::Key_Down);
+         keys.Press(Qt::Key_Right);
+         keys.Type("112");
+         KeyQueue::Drain();
+         button(w, "cmdOrderIn1");
+       },
+       "111:1 112:2 113:3"},
+      {"\"1\", then runner 2 by Right and \"2\"",
+       [&](Frm0000& w) {
+         button(w, "cmdOrderNo1");
+         keys.Press(Qt::Key_Right);
+         keys.Type("112");
+         KeyQueue::Drain();
+         button(w, "cmdOrderNo2");
+       },
+       "111:1 112:2 113:3"},
+      {"走順クリア, then runner 1's leg typed",
+       [&](Frm0000& w) {
+         button(w, "cmdOrderClear");
+         keys.Type("1\r");
+         drain();
+       },
+       "111:1 :- 113:-"},
+      {"Alt+C, then runner 1's leg typed",
+       [&](Frm0000&) {
+         keys.AltAnd(Qt::Key_C);
+         drain();
+         keys.Type("1\r");
+         drain();
+       },
+       "111:1 :- 113:-"},
+  };
+  const auto runners = [this] {
+    Database db(file_);
+    std::string out;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string leg = std::to_string(n);
+      out += (n > 1 ? " " : "") +
+             db.QueryText("SELECT IFNULL([ナンバー" + leg + "], '') || ':' || IFNULL([走順" + leg +
+                          "], '-') FROM [マスタ_Rエントリー] WHERE [種目ID] = 21 AND [レーン] = 1")
+                 .value_or("?");
+    }
+    return out;
+  };
+  namespace mc = ryvale::views::member_col;
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.name);
+    fresh();
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = Open();
+    Select(*w, "C2000021");
+    ryvale::gui::GridView* v = w->vsgGrid1;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(mc::kFirstRunnerRow, mc::kNumber));
+    Settle();
+    keys.Type("111");
+    KeyQueue::Drain();
+    ASSERT_NE(v->OpenEditor(), nullptr);
+    b.play(*w);
+    EXPECT_EQ(runners(), b.runners);
+    for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+    EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+    EXPECT_EQ(QApplication::focusWidget(), v) << FocusName();
+  }
+}
+
 // The ways out no cell's own key takes: the window closed (by 終了, by its ×), the toolbar's
 // エントリ and 記録入力, which take no focus, and a click on the heat/lane checker, which takes
 // none either. Each saves what was typed on the view it was typed in, as Enter would have saved
@@ -408,28 +702,7 @@ class WaysOutTest : public LeavingACellTest {
     // Nobody placed yet in the 400m.
     db.Execute(
         "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL WHERE [種目ID] = 16");
-    // The 4x400mR, one heat of eight teams.
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
-        " VALUES (21, 2, '男子', '4x400mR', 1, 0, 0, 3, 1, 8, '決勝')");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン] WHERE [種目ID] = 21");
-    // The long jump, four jumpers in trial order.
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID]) VALUES (31, 3, '男子', '走幅跳', 2, 0, 1, 3)");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (31)");
-    for (int order = 1; order <= 4; ++order) {
-      db.Execute(
-          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
-          " [マスタ外]) VALUES (31, ?, ?, ?, '東高校', 1)",
-          order, 300 + order, "跳躍" + std::to_string(order));
-    }
+    AddRelayAndLongJump(db);
     db.Close();
     std::filesystem::copy_file(file_, fresh_);
   }
