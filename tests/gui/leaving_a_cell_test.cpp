@@ -968,4 +968,44 @@ TEST_F(WaysOutTest, ARunnerTakenOffAndPutBackByTheCheckerKeepsHisStatusAndTheOth
   }
 }
 
+// A team typed onto two rows of the relay's heat, a status on each (失格 saved on the first,
+// 欠場 typed on the second and left open), then a click on its lane in the checker, which saves
+// the open cell and takes the lane off the first row: the team stays on the second row with the
+// status typed there, and the row it left keeps none.
+TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTheOther) {
+  namespace rr = ryvale::views::relay_result_col;
+  // Six teams ran: lanes 1-6 placed in their order, a tenth apart.
+  Database(file_).Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+      " [記録] = 3200 + 10 * [画面表示順] WHERE [種目ID] = 21 AND [画面表示順] <= 6");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000021");
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  KeyQueue keys;
+  const auto type = [&](int place, int col, const char* text) {
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(RowOf(place), col));
+    Settle();
+    keys.Type(QString::fromUtf8(text));
+    KeyQueue::Drain();
+  };
+  type(5, rr::kLane, "8\r");
+  type(7, rr::kLane, "8\r");
+  type(5, rr::kStatus, "失格\r");
+  type(7, rr::kStatus, "欠場");
+  ASSERT_NE(v->OpenEditor(), nullptr);
+  ClickChecker(*w, "8");
+  // Lane:place:status by screen order; the place only of a team without a status.
+  EXPECT_EQ(Database(file_).QueryText(
+                "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
+                " IIF([レーン] IS NULL OR [失格棄権] IS NOT NULL, '', [着順]) || ':' ||"
+                " IFNULL([失格棄権], '-') AS r FROM [マスタ_トラック記録] WHERE [種目ID] = 21"
+                " ORDER BY [画面表示順])"),
+            std::optional<std::string>("1:1:- 2:2:- 3:3:- 4:4:- -::- 6:5:- 8::欠場 -::-"));
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(RowOf(7), rr::kStatus), "欠場");
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 }  // namespace
