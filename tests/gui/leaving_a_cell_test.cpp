@@ -607,7 +607,8 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
   }
 
   // The relay's running-order buttons, a runner's bib typed into team 1's first runner before
-  // each (its entries hold no time), then the next runner as the operator types him.
+  // each (its entries hold no time), then the next runner as the operator types him; and the
+  // round tabs, whose other tab hides the runners.
   const auto button = [](Frm0000& w, const char* name) {
     auto* b = w.fraGrid1->findChild<QPushButton*>(name);
     ASSERT_NE(b, nullptr) << name;
@@ -654,6 +655,20 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
          drain();
        },
        "111:1 :- 113:-"},
+      // Not a button: the round tabs, which the runner grid's view does not show on every tab.
+      {"the wheel over the tabs, down and up, then runner 2 by Down",
+       [&](Frm0000& w) {
+         Wheel(w, true);
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K9");
+         EXPECT_EQ(QApplication::focusWidget(), w.vsgGrid0)
+             << "the tab hides the runners: " << FocusName();
+         Wheel(w, false);
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K0");
+         keys.Press(Qt::Key_Down);
+         keys.Type("112\r");
+         drain();
+       },
+       "111:- 112:- 113:3"},
   };
   const auto runners = [this] {
     Database db(file_);
