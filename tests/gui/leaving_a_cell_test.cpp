@@ -1023,4 +1023,30 @@ TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTh
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// A runner given a status and taken off his row by the checker leaves a row of nobody at his
+// hidden place, the runner behind him moved up beside it. Another lane the checker puts onto that
+// row takes the place its time crossed in back, as a status cleared there would: the runners
+// behind move down (never two runners of different times in one place).
+TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
+  Database(file_).Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+      " [記録] = 4500 + 10 * [画面表示順] WHERE [種目ID] = 16 AND [ラウンド] = 0"
+      " AND [画面表示順] <= 6");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenHeats(3, rc::kStatus);
+  KeyQueue keys;
+  keys.Type(QString::fromUtf8("失格\r"));
+  KeyQueue::Drain();
+  ClickChecker(*w, "3");
+  ClickChecker(*w, "8");
+  // Lane:place:status by screen order.
+  EXPECT_EQ(Database(file_).QueryText(
+                "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
+                " IFNULL([着順], '-') || ':' || IFNULL([失格棄権], '-') AS r FROM"
+                " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6"
+                " ORDER BY [画面表示順])"),
+            std::optional<std::string>("1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:-"));
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
 }  // namespace
