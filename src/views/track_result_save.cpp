@@ -791,14 +791,22 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
           if (field.empty() || w.IsDisplayOnly(c) || !HasColumn(TrackWindTable(), field)) continue;
           const std::string typed = w.TextMatrix(r, c);
           const DbValue before = rec.Get(field);
+          const auto refuse = [&](std::string why) {
+            rec.Set(field, before);
+            problems.push_back(std::move(why));
+            const auto* kept = std::get_if<int64_t>(&before);
+            w.SetTextMatrix(r, c, kept ? e.GetFormat(1, c, std::to_string(*kept)) : "");
+          };
+          // More digits than the column keeps would be stored cut short, another wind.
+          if (std::string refused = editing::TooLongForCell(w, c, typed); !refused.empty()) {
+            refuse(std::move(refused));
+            continue;
+          }
           try {
             rec.SetText(field, e.GetCellValue(1, r, c));
           } catch (const Error&) {
-            rec.Set(field, before);
-            problems.push_back(w.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
-                               "」は保存できません。");
-            const auto* kept = std::get_if<int64_t>(&before);
-            w.SetTextMatrix(r, c, kept ? e.GetFormat(1, c, std::to_string(*kept)) : "");
+            refuse(w.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
+                   "」は保存できません。");
           }
         }
         rec.Store();
