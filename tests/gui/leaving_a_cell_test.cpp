@@ -581,6 +581,28 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
        }),
        ""},
       {"F2, Down, a click on place 3", status_list(click_and_next), "記ﾅｼ"},
+      // The menu opened over the list: the text typed is no choice made as the list loses the
+      // keyboard to it (a save there, and the box a save may bring, came under the opening menu).
+      {"失格 typed in 失棄, Alt+E, Escape, Escape, Enter",
+       [&](Frm0000& w, const Kind& k) {
+         tab_to(w, rc::kStatus, false);
+         keys.Type(QString::fromUtf8("失格"));
+         keys.AltAnd(Qt::Key_E);
+         KeyQueue::Drain();
+         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "no menu came up";
+         EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the list closed as the menu opened";
+         EXPECT_EQ(Database(file_).QueryText(
+                       "SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                       " [ラウンド] = 0 AND [画面表示順] = 2"),
+                   std::nullopt)
+             << "stored as the menu opened";
+         keys.Press(Qt::Key_Escape);
+         keys.Press(Qt::Key_Escape);
+         keys.Type("\r");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       },
+       "失格"},
   };
   for (const Way& way : ways) {
     for (const Kind& kind : kinds) {

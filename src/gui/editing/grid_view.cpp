@@ -69,11 +69,13 @@ bool TakesUpTheCell(const QEvent& event) {
 // The list of a cell with a drop-down list. Qt takes an arrow, a page key or the wheel on the
 // closed list as a choice made, as it takes a click or Enter in the open list; here they only
 // move through its items, and the cell stores what they chose only as it is left (Enter, Tab, a
-// click elsewhere), never at Escape.
+// click elsewhere), never at Escape. Nor is the text typed, matched to an item as the list loses
+// the keyboard, a choice: a menu opened over the cell (Alt and its letter) leaves it open.
 class CellList final : public QComboBox {
  public:
   using QComboBox::QComboBox;
-  // The item shown changes by a key or the wheel on the closed list, not by a choice.
+  // The item shown changes by a key or the wheel on the closed list, or by the text matched as
+  // it loses the keyboard, not by a choice.
   bool Moving() const { return moving_; }
 
  protected:
@@ -84,6 +86,10 @@ class CellList final : public QComboBox {
   void wheelEvent(QWheelEvent* event) override {
     const QScopedValueRollback moving(moving_, true);
     QComboBox::wheelEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    const QScopedValueRollback moving(moving_, true);
+    QComboBox::focusOutEvent(event);
   }
 
  private:
