@@ -67,27 +67,8 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
   // The 4x400mR (event 21), one heat of eight teams チーム1..8 without runners, and the long jump
   // (event 31), four jumpers in trial order.
   static void AddRelayAndLongJump(Database& db) {
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
-        " VALUES (21, 2, '男子', '4x400mR', 1, 0, 0, 3, 1, 8, '決勝')");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン] WHERE [種目ID] = 21");
-    // The long jump, four jumpers in trial order.
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID]) VALUES (31, 3, '男子', '走幅跳', 2, 0, 1, 3)");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (31)");
-    for (int order = 1; order <= 4; ++order) {
-      db.Execute(
-          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
-          " [マスタ外]) VALUES (31, ?, ?, ?, '東高校', 1)",
-          order, 300 + order, "跳躍" + std::to_string(order));
-    }
+    ryvale::test::AddRelayFinal(db, 21, 2, "4x400mR");
+    ryvale::test::AddLongJump(db, 31, 3, true);
   }
   // A column of the row of `place` in round 0 (予選) or 2 (決勝).
   std::optional<int64_t> Stored(int round, int place, const std::string& column) {
@@ -1048,27 +1029,42 @@ TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTh
 // A runner given a status and taken off his row by the checker leaves a row of nobody at his
 // hidden place, the runner behind him moved up beside it. Another lane the checker puts onto that
 // row takes the place its time crossed in back, as a status cleared there would: the runners
-// behind move down (never two runners of different times in one place).
+// behind move down (never two runners of different times in one place). He himself clicked back
+// on moves nobody: the others were placed around him as he left, and the heat is as it was.
 TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
-  Database(file_).Execute(
-      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
-      " [記録] = 4500 + 10 * [画面表示順] WHERE [種目ID] = 16 AND [ラウンド] = 0"
-      " AND [画面表示順] <= 6");
-  ryvale::test::ScriptedPrompter prompter;
-  auto w = OpenHeats(3, rc::kStatus);
-  KeyQueue keys;
-  keys.Type(QString::fromUtf8("失格\r"));
-  KeyQueue::Drain();
-  ClickChecker(*w, "3");
-  ClickChecker(*w, "8");
-  // Lane:place:status by screen order.
-  EXPECT_EQ(Database(file_).QueryText(
-                "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
-                " IFNULL([着順], '-') || ':' || IFNULL([失格棄権], '-') AS r FROM"
-                " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6"
-                " ORDER BY [画面表示順])"),
-            std::optional<std::string>("1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:-"));
-  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
-  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  const struct {
+    const char* status;  // typed on lane 3 first
+    const char* back;    // the lane clicked on after lane 3 was clicked off
+    const char* heat;    // lane:place:status by screen order, empty: as before the clicks
+  } cases[] = {
+      {"失格", "8", "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:-"},
+      {"失格", "3", ""},
+      {"", "3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.status) + ", " + c.back);
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 4500 + 10 * [画面表示順], [失格棄権] = NULL, [備考] = NULL"
+        " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6");
+    const auto heat = [&] {
+      return Database(file_).QueryText(
+          "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
+          " IFNULL([着順], '-') || ':' || IFNULL([失格棄権], '-') AS r FROM"
+          " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6"
+          " ORDER BY [画面表示順])");
+    };
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = OpenHeats(3, rc::kStatus);
+    KeyQueue keys;
+    keys.Type(QString::fromUtf8(c.status) + "\r");
+    KeyQueue::Drain();
+    const auto before = heat();
+    ClickChecker(*w, "3");
+    ClickChecker(*w, c.back);
+    EXPECT_EQ(heat(), *c.heat ? std::optional<std::string>(c.heat) : before);
+    for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+    EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  }
 }
 }  // namespace
