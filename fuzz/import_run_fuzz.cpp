@@ -119,7 +119,9 @@ class CountingOperator : public ryvale::Prompter {
  public:
   ryvale::MsgAnswer Message(const std::string&, ryvale::MsgButtons b, ryvale::MsgIcon,
                             const std::string&) override {
-    if (b != ryvale::MsgButtons::kYesNo) return ryvale::MsgAnswer::kOk;
+    if (b != ryvale::MsgButtons::kYesNo && b != ryvale::MsgButtons::kYesNoDefaultNo) {
+      return ryvale::MsgAnswer::kOk;
+    }
     return yes ? ryvale::MsgAnswer::kYes : ryvale::MsgAnswer::kNo;
   }
   bool yes = false;

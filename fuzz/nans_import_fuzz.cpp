@@ -1,7 +1,9 @@
 // The NANS result import on any bytes, for each event kind and set of options (the first two
 // bytes): the lines the reader hands on have at least 27 fields and come in file order; the import
-// commits or leaves the competition as it was; it never writes outside the chosen event's round
-// (the other events and the competitor master stay as they were); every number it stores fits a
+// commits or leaves the competition as it was; it writes only the chosen event's round and what
+// the settle of the event's rounds writes by rule, which in the settled meet every input starts
+// from is nothing outside that round (the other events and the competitor master stay as they
+// were, and so do the event's other rounds); every number it stores fits a
 // Long column; the result rows of the heat, which hold their lanes and a status, keep their
 // screen positions among them, each lane's athlete writing his own row, and no two of them end in
 // one lane; a result the import leaves as it was (a lane, a status, a field mark) stays with the
@@ -20,6 +22,7 @@
 #include "exchange/nans_import.h"
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
+#include "views/round_settle.h"
 
 namespace {
 
@@ -101,6 +104,11 @@ Database& Competition() {
         d.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組]) VALUES (?, ?, 1)",
                   id, round);
       }
+    }
+    // Settled, as every writer leaves a meet: the settle of a round the import does not name
+    // then finds nothing to write there.
+    for (int id = 1; id <= 4; ++id) {
+      for (const int16_t round : {int16_t{0}, int16_t{1}}) views::SettleRound(d, id, round);
     }
     return d;
   }();

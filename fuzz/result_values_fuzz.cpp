@@ -165,6 +165,34 @@ void CheckTimes(FuzzedDataProvider& in) {
   const std::optional<std::int64_t> read = Mod0000::TimeFromText(typed);
   FUZZ_CHECK(!read || (*read >= 0 && *read <= std::numeric_limits<std::int32_t>::max()),
              "a time text gave no stored time");
+  // The one reading of the grid and the files: a time or a refusal, never both, for any text
+  // and column; and a time as the grid shows it reads back, typed or from a file, as that time.
+  const Mod0000::TimeColumn column{in.ConsumeIntegralInRange<int>(0, 3),
+                                   in.ConsumeIntegralInRange<int>(0, 1), in.ConsumeBool()};
+  const Mod0000::TimeReading typed_read = Mod0000::ReadTime(typed, column);
+  FUZZ_CHECK(!(typed_read.refused && typed_read.time), "a time text was read and refused");
+  FUZZ_CHECK(!typed_read.time || (*typed_read.time >= 0 &&
+                                  *typed_read.time <= std::numeric_limits<std::int32_t>::max()),
+             "a time text gave no stored time");
+  FUZZ_CHECK(!typed_read.finer || typed_read.time, "a finer time beside no time");
+  if (value && *value >= 0 && *value <= 9995999 &&
+      column.display != ryvale::time_display::kPoints) {
+    const bool road = column.display == ryvale::time_display::kRoad;
+    const int fraction = road ? (column.detail ? 1 : 0) : (column.detail ? 3 : 2) - column.unit;
+    const int precision_of = road ? (column.detail ? -1 : 0) : fraction == 3 ? -1 : 2 - fraction;
+    const auto stored = static_cast<std::int32_t>(*value);
+    // A time as the column stores it: with minutes from a minute on, but in the seconds display.
+    if (Mod0000::PairsBelowSixty(stored, fraction) &&
+        (column.display == ryvale::time_display::kSeconds ||
+         Mod0000::ToMinutesForm(stored, fraction) == stored)) {
+      const std::string shown = Mod0000::FormatTime(stored, column.display, precision_of);
+      const Mod0000::TimeReading back = Mod0000::ReadTime(shown, column);
+      FUZZ_CHECK(back.time.has_value(), "a time as shown was refused");
+      FUZZ_CHECK(Mod0000::MinutesToSecondsForm(static_cast<std::int32_t>(*back.time), fraction) ==
+                     Mod0000::MinutesToSecondsForm(stored, fraction),
+                 "a time as shown read back as another time");
+    }
+  }
 }
 
 void CheckWords(FuzzedDataProvider& in) {

@@ -5,7 +5,12 @@
 // workbook, saved and read again.
 
 #include <fuzzer/FuzzedDataProvider.h>
+// The sanitizers' allocation hooks watch the heap under `make fuzz`; the replay of `make test`
+// runs without them, and there the heap's peak reads as none.
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#define RYVALE_HEAP_HOOKS 1
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -86,6 +91,7 @@ const std::string& SmallBook() {
 std::atomic<int64_t> live_bytes{0};
 std::atomic<int64_t> peak_bytes{0};
 
+#ifdef RYVALE_HEAP_HOOKS
 void OnMalloc(const volatile void*, size_t size) {
   const int64_t now = live_bytes += static_cast<int64_t>(size);
   int64_t peak = peak_bytes.load();
@@ -95,6 +101,7 @@ void OnMalloc(const volatile void*, size_t size) {
 void OnFree(const volatile void* p) {
   live_bytes -= static_cast<int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
 }
+#endif
 
 // What reading may add to the heap at most: the inflated parts and what is built from them. A
 // package of a million rows packed into a few megabytes once took more than a gigabyte.
@@ -237,10 +244,12 @@ std::string LongSheet(FuzzedDataProvider& in) {
 
 }  // namespace
 
+#ifdef RYVALE_HEAP_HOOKS
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
   return 0;
 }
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/error_handling.h"
@@ -149,6 +151,19 @@ void DBDisConnect() {
 
 namespace {
 
+// Whether the file at `path`, read as it stands without any journal beside it, is a competition
+// the open would take. Reads only.
+bool SoundAsItStands(const fs::path& path) {
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return !Refused(LookAt(ReadOnlyImage(bytes, path)));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // Successful opens so far: tells a hand-off to the rebuild that opened its result from one that
 // did not.
 int opens_done = 0;
@@ -183,7 +198,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       }
       return false;
     case FileKind::kOther:
-      if (!window.RepairDamagedFile(path)) {
+      if (!window.RepairDamagedFile(path, maintenance::kMsgRepairQuestion)) {
         MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
       }
       return false;
@@ -198,6 +213,9 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   bool journal_read_only = false;
   std::string journal_refused;
   fs::path refused_record;
+  // The record refused may be another file's; or its playing leaves no sound competition.
+  bool maybe_not_its_own = false;
+  bool rolled_refused = false;
   try {
     // Only a lock held by someone else or a file system failure gets this far; the handler
     // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
@@ -207,10 +225,15 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
         if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
           journal_refused = judged.verdict.why;
           refused_record = judged.verdict.record;
+          maybe_not_its_own = judged.verdict.refusal == JournalVerdict::Refusal::kNotOwn ||
+                              judged.verdict.refusal == JournalVerdict::Refusal::kNotAFile;
           return;
         }
         if (judged.copy) {
           facts = LookAt(*judged.copy);
+          // Pages that leave a file damaged, or none of a competition, are another file's; a
+          // trigger the rollback brings back was the file's own.
+          rolled_refused = facts.damaged || facts.foreign;
           return;
         }
         // Read only: a file refused here must be left exactly as it was.
@@ -234,21 +257,35 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     return false;
   }
   // The journal is not the file's own, or cannot be played: the repair reads the file without
-  // writing it or the journal.
-  auto refuse_journal = [&](const fs::path& record, const std::string& why) {
-    MsgBox(HotJournalUnplayableMessage(record, why), MsgButtons::kOk, MsgIcon::kExclamation);
-    window.RepairDamagedFile(path);
+  // writing it or the journal. Beside a file sound as it stands, a record that is not its own is
+  // no damage: the operator moves it away, or has the file read as it stands into a new one.
+  auto not_its_record = [&](const fs::path& record, const std::string& why) {
+    MsgBox(NotItsRecordMessage(path, record, why), MsgButtons::kOk, MsgIcon::kExclamation);
+    window.RepairDamagedFile(path, maintenance::kMsgNewFileQuestion);
+  };
+  auto refuse_journal = [&](const fs::path& record, const std::string& why, bool not_its_own) {
+    if (not_its_own && SoundAsItStands(path)) {
+      not_its_record(record, why);
+      return;
+    }
+    MsgBox(HotJournalUnplayableMessage(record, why, kMsgRepairFollows), MsgButtons::kOk,
+           MsgIcon::kExclamation);
+    window.RepairDamagedFile(path, maintenance::kMsgRepairQuestion);
   };
   if (journal_read_only) {
     MsgBox(HotJournalReadOnlyMessage(path), MsgButtons::kOk, MsgIcon::kExclamation);
     return false;
   }
   if (!journal_refused.empty()) {
-    refuse_journal(refused_record, journal_refused);
+    refuse_journal(refused_record, journal_refused, maybe_not_its_own);
+    return false;
+  }
+  if (rolled_refused && SoundAsItStands(path)) {
+    not_its_record(JournalPath(path), WhyRefused(facts));
     return false;
   }
   if (facts.damaged) {
-    if (!window.RepairDamagedFile(path)) {
+    if (!window.RepairDamagedFile(path, maintenance::kMsgRepairQuestion)) {
       MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
     }
     return false;
@@ -338,7 +375,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     return false;
   }
   if (rolled == HotJournal::kUnplayable || rolled == HotJournal::kRefused) {
-    refuse_journal(JournalPath(target), journal_why);
+    refuse_journal(JournalPath(target), journal_why, false);
     return false;
   }
 

@@ -21,6 +21,9 @@ inline constexpr const char* kMsgStopped = "処理を中止しました";
 inline constexpr const char* kMsgDamaged =
     "このファイルは破損しているか、競技会データベースではありません。\r"
     "このファイルを開くことができません";
+// What to do about a journal the open cannot play: the repair it offers next.
+inline constexpr const char* kMsgRepairFollows =
+    "次の確認で「はい」を選ぶと、このファイルの読み取れる内容から新しいファイルを作り直します。";
 inline constexpr const char* kMsgNotCompetition =
     "このファイルは競技会データベースではありません。\r"
     "このファイルを開くことができません";

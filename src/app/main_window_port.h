@@ -87,9 +87,9 @@ class MainWindowPort {
   virtual std::optional<std::string> ShowOldSystemConversion(const std::string& path) {
     return std::nullopt;
   }
-  // Hook: a file that does not open as a database is offered to a repair; true when the repair
-  // took it over (it opens its result itself), false when no repair is available.
-  virtual bool RepairDamagedFile(const std::string& path) { return false; }
+  // Hook: a file that does not open as a database is offered to a repair by `question`; true when
+  // the repair took it over (it opens its result itself), false when no repair is available.
+  virtual bool RepairDamagedFile(const std::string& path, const char* question) { return false; }
   // Hook: a Jet competition file is converted into a new competition by the
   // rebuild, which opens its result itself. False when that conversion is not available.
   virtual bool ConvertJetCompetitionFile(const std::string& path) { return false; }

@@ -1,6 +1,7 @@
 #include "core/database.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -32,7 +33,22 @@ int32_t NumberFor(int code) {
 
 std::string Message(sqlite3* db, int rc) {
   const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return m ? m : sqlite3_errstr(rc);
+  std::string text = m ? m : sqlite3_errstr(rc);
+  // SQLite calls a write refused for want of room "database or disk is full" only for ENOSPC: a
+  // full quota or a file past its size limit is a "disk I/O error"; the system's words say which.
+  if (db && (rc & 0xFF) == SQLITE_IOERR) {
+    switch (sqlite3_system_errno(db)) {
+      case EDQUOT:
+        return text + " (Disk quota exceeded)";
+      case EFBIG:
+        return text + " (File too large)";
+      case ENOSPC:
+        return text + " (No space left on device)";
+      default:
+        break;
+    }
+  }
+  return text;
 }
 
 int JetCompare(void*, int la, const void* a, int lb, const void* b) {

@@ -47,30 +47,45 @@ bool Entry_Add0(Database& db, int32_t event_id, int16_t round, int16_t kind, int
   return ryvale::Traced("Mod0120.Entry_Add0", false, [&] {
     if (kind != kIndividual && kind != kRelay) return true;
 
+    // A round that holds every heat and lane already needs no slot or row looked for one by one.
+    const auto whole = [&](const std::string& table, const char* position) {
+      return db.QueryInt("SELECT COUNT(*) FROM (SELECT DISTINCT [組], " + std::string(position) +
+                             " FROM " + table +
+                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] BETWEEN 1 AND ?"
+                             " AND " +
+                             position + " BETWEEN 1 AND ?)",
+                         event_id, round, heat_count, lane_count)
+                 .value_or(0) == int64_t{heat_count} * lane_count;
+    };
+
     // The number table crossed with itself is the only generator of heat x lane.
-    Run(db,
-        WithSlotTable(kind,
-                      "INSERT INTO {slots} ([種目ID], [ラウンド], [組], [レーン])"
-                      " SELECT ?1, ?2, h.[番号], l.[番号]"
-                      "   FROM [番号テーブル] AS h, [番号テーブル] AS l"
-                      "  WHERE h.[番号] <= ?3 AND l.[番号] <= ?4"
-                      "    AND NOT EXISTS (SELECT 1 FROM {slots} AS e"
-                      "                     WHERE e.[種目ID] = ?1 AND e.[ラウンド] = ?2"
-                      "                       AND e.[組] = h.[番号] AND e.[レーン] = l.[番号])"
-                      "  ORDER BY h.[番号], l.[番号]"),
-        event_id, round, heat_count, lane_count);
+    if (!whole(SlotTable(kind), "[レーン]")) {
+      Run(db,
+          WithSlotTable(kind,
+                        "INSERT INTO {slots} ([種目ID], [ラウンド], [組], [レーン])"
+                        " SELECT ?1, ?2, h.[番号], l.[番号]"
+                        "   FROM [番号テーブル] AS h, [番号テーブル] AS l"
+                        "  WHERE h.[番号] <= ?3 AND l.[番号] <= ?4"
+                        "    AND NOT EXISTS (SELECT 1 FROM {slots} AS e"
+                        "                     WHERE e.[種目ID] = ?1 AND e.[ラウンド] = ?2"
+                        "                       AND e.[組] = h.[番号] AND e.[レーン] = l.[番号])"
+                        "  ORDER BY h.[番号], l.[番号]"),
+          event_id, round, heat_count, lane_count);
+    }
 
     // A new result row's place starts equal to its screen position; its lane stays empty.
-    Run(db,
-        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順])"
-        " SELECT ?1, ?2, h.[番号], l.[番号], l.[番号]"
-        "   FROM [番号テーブル] AS h, [番号テーブル] AS l"
-        "  WHERE h.[番号] <= ?3 AND l.[番号] <= ?4"
-        "    AND NOT EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r"
-        "                     WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2"
-        "                       AND r.[組] = h.[番号] AND r.[画面表示順] = l.[番号])"
-        "  ORDER BY h.[番号], l.[番号]",
-        event_id, round, heat_count, lane_count);
+    if (!whole("[マスタ_トラック記録]", "[画面表示順]")) {
+      Run(db,
+          "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順])"
+          " SELECT ?1, ?2, h.[番号], l.[番号], l.[番号]"
+          "   FROM [番号テーブル] AS h, [番号テーブル] AS l"
+          "  WHERE h.[番号] <= ?3 AND l.[番号] <= ?4"
+          "    AND NOT EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r"
+          "                     WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2"
+          "                       AND r.[組] = h.[番号] AND r.[画面表示順] = l.[番号])"
+          "  ORDER BY h.[番号], l.[番号]",
+          event_id, round, heat_count, lane_count);
+    }
 
     Run(db,
         "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組])"
@@ -252,7 +267,10 @@ bool Entry_Clear0(Database& db, int32_t event_id, int16_t round, int32_t kind) {
         "UPDATE [マスタ_エントリー]"
         "   SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = NULL, [学年] = NULL,"
         "       [所属] = NULL, [都道府県] = NULL, [マスタ外] = 0"
-        " WHERE [種目ID] = ?";
+        " WHERE ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL OR [競技者名カナ] IS NOT NULL"
+        "        OR [学年] IS NOT NULL OR [所属] IS NOT NULL OR [都道府県] IS NOT NULL"
+        "        OR [マスタ外] IS NOT 0)"
+        "   AND [種目ID] = ?";
     switch (kind) {
       case kIndividual:
         Run(db, individual + " AND [ラウンド] = ?", event_id, round);

@@ -160,13 +160,25 @@ std::string MachineFailureText(MachineFailure failure) {
 
 namespace {
 
+constexpr const char* kBeforeDetail = "\r\n\r\n";
+
 // The error box's text: what the machine did and what to do first, where the error says so.
 std::string BoxText(int32_t number, const std::string& text) {
   const std::string advice = MachineFailureText(MachineFailureOf(number, text));
-  return (advice.empty() ? std::string() : advice + "\r\n\r\n") + ErrorMessageText(number, text);
+  return (advice.empty() ? std::string() : advice + kBeforeDetail) + ErrorMessageText(number, text);
 }
 
 }  // namespace
+
+size_t DetailAt(const std::string& box_text) {
+  for (const MachineFailure failure :
+       {MachineFailure::kDiskFull, MachineFailure::kMeetReadOnly, MachineFailure::kTargetReadOnly,
+        MachineFailure::kMeetMoved}) {
+    const std::string advice = MachineFailureText(failure) + kBeforeDetail;
+    if (box_text.compare(0, advice.size(), advice) == 0) return advice.size();
+  }
+  return 0;
+}
 
 void TracePush(std::string_view name) {
   ++trace_depth;

@@ -50,6 +50,9 @@ int ShowErrorDialog(int32_t number, const std::string& text);
 
 // The text the error box shows for an error: number, text, CR LF, then each trace name + CR LF.
 std::string ErrorMessageText(int32_t number, const std::string& text);
+// Where that detail begins in the error box's text: after what happened and what to do, where the
+// box says them first (MachineFailureText), else at 0.
+size_t DetailAt(const std::string& box_text);
 
 // What the machine did, where an error says so: a full disk, a meet that cannot be written (a
 // read-only file, medium or folder), an output target that cannot be, or the open meet moved,

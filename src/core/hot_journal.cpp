@@ -547,10 +547,23 @@ std::string HotJournalReadOnlyMessage(const fs::path& path) {
          "」と一緒に書き込みできるフォルダーへコピーしてから、もう一度開いてください。";
 }
 
-std::string HotJournalUnplayableMessage(const fs::path& record, const std::string& why) {
-  return "このファイルは、書き込みの途中でプログラムが終了したままになっています。\r" + why +
-         "ため、最後に保存した状態に戻せません。\rファイルと" + Shown(record) +
-         "には手を付けていません。";
+std::string HotJournalUnplayableMessage(const fs::path& record, const std::string& why,
+                                        const std::string& what_to_do) {
+  return "このファイルは書き込みの途中でプログラムが終了したままですが、その書き込みの記録" +
+         Shown(record) + "を戻せないため、最後に保存した状態に戻せません。\r" +
+         (what_to_do.empty() ? "" : what_to_do + "\r") + "（" + why + "ため。ファイルと" +
+         Shown(record) + "には手を付けていません。）";
+}
+
+std::string NotItsRecordMessage(const fs::path& path, const fs::path& record,
+                                const std::string& why) {
+  return Shown(path) + "の横にある" + Shown(record) +
+         "は、このファイルに戻せる書き込みの記録ではありません（ほかのファイルの記録が置かれたと"
+         "思われます）。ファイルそのものは壊れていません。\r" +
+         Shown(record) +
+         "を別のフォルダへ移してから、もう一度開いてください。次の確認で「はい」を選ぶと、記録を"
+         "使わずに今のファイルの内容から新しいファイルを作ることもできます。\r（" +
+         why + "ため。ファイルと" + Shown(record) + "には手を付けていません。）";
 }
 
 std::string HotJournalRefusedMessage(const fs::path& path, const fs::path& record,

@@ -107,9 +107,16 @@ HotJournal RollBackHotJournal(const std::filesystem::path& path,
 
 // What the operator is told of a file whose journal cannot be rolled back for want of writing.
 std::string HotJournalReadOnlyMessage(const std::filesystem::path& path);
-// What the operator is told of a file whose journal (or WAL file: `record`) the open refuses.
-std::string HotJournalUnplayableMessage(const std::filesystem::path& record,
-                                        const std::string& why);
+// What the operator is told of a file whose journal (or WAL file: `record`) cannot be played:
+// what happened first, then `what_to_do` where the caller has something to offer, the judgement's
+// reason below.
+std::string HotJournalUnplayableMessage(const std::filesystem::path& record, const std::string& why,
+                                        const std::string& what_to_do = "");
+// What the open tells of a journal (or WAL file: `record`) beside `path` whose playing the
+// judgement refused as another file's, or that would leave the file damaged, while the file as it
+// stands is sound: no damage, what to do, the judgement's reason below.
+std::string NotItsRecordMessage(const std::filesystem::path& path,
+                                const std::filesystem::path& record, const std::string& why);
 // What the operator is told where a journal (or WAL file: `record`) refused by the judgement
 // stopped `stopped` (the read and the save of a connection, the compaction).
 std::string HotJournalRefusedMessage(const std::filesystem::path& path,

@@ -14,6 +14,7 @@ class StderrPrompter : public Prompter {
       case MsgButtons::kOk:
         return MsgAnswer::kOk;
       case MsgButtons::kYesNo:
+      case MsgButtons::kYesNoDefaultNo:
         return MsgAnswer::kNo;
       default:
         return MsgAnswer::kCancel;

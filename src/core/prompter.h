@@ -7,7 +7,9 @@
 namespace ryvale {
 
 enum class MsgIcon { kNone, kInformation, kExclamation, kCritical, kQuestion };
-enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kRetryCancel };
+// kYesNoDefaultNo: a question whose yes writes over what is built (a round built, its entries and
+// results); いいえ is its default, and a box that named keys typed for a grid takes no Enter.
+enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoDefaultNo, kYesNoCancel, kRetryCancel };
 enum class MsgAnswer { kOk, kCancel, kYes, kNo, kRetry };
 
 class Prompter {

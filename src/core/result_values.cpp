@@ -130,36 +130,53 @@ std::int32_t RoundUpSecondsForm(std::int32_t time, int fractionDigits) {
   return ToSecondsForm(RoundUpTime(time, fractionDigits, true, true), fractionDigits);
 }
 
-bool TypedWithMinutes(std::string_view typed) {
-  const std::string narrow = ryvale::widthkana::ToNarrow(typed);
-  return std::count_if(narrow.begin(), narrow.end(),
-                       [](char c) { return c == '.' || c == ':' || c == '\'' || c == '"'; }) >= 2;
-}
-
-bool TypedWithHundredsOfSeconds(std::string_view typed) {
-  if (TypedWithMinutes(typed)) return false;
-  const std::string narrow = ryvale::widthkana::ToNarrow(typed);
-  const size_t point = narrow.find('.');
-  if (point == std::string::npos) return false;
-  return std::count_if(narrow.begin(), narrow.begin() + static_cast<std::ptrdiff_t>(point),
-                       [](char c) { return c >= '0' && c <= '9'; }) >= 3;
-}
-
 namespace {
 
-// A typed time half-width and without its outer blanks, and where its fraction starts; nothing
-// for a text that is no time written with a separator.
-std::optional<std::pair<std::string, size_t>> PointedTime(std::string_view typed) {
-  if (!IsTimeText(typed)) return std::nullopt;
-  const std::string narrow = ryvale::widthkana::ToNarrow(typed);
-  const size_t first = narrow.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  std::string text = narrow.substr(first, narrow.find_last_not_of(' ') - first + 1);
-  const size_t point = text.find_last_of(".:'\"");
-  if (point == std::string::npos || text.find_first_of("0123456789") == std::string::npos) {
-    return std::nullopt;
+constexpr std::string_view kSeparators = ".:'\"";
+
+// The text narrowed, without its outer blanks and one "*" after it.
+std::string Unstarred(std::string_view text) {
+  std::string s = ryvale::widthkana::ToNarrow(text);
+  const auto trim = [](std::string& t) {
+    const size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      t.clear();
+      return;
+    }
+    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+  };
+  trim(s);
+  if (!s.empty() && s.back() == '*') {
+    s.pop_back();
+    trim(s);
   }
-  return std::pair{std::move(text), point};
+  return s;
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A time text as every reader of times takes it: half-width, the prime and double prime and the
+// units standing for the separators they mean (′ and 時間 and 分 part groups, ″ and 秒 are the
+// seconds mark a fraction follows), without its outer blanks and one "*" after it (the
+// federation files' mark of a result).
+std::string TimeMarked(std::string_view text) {
+  std::string s = Unstarred(text);
+  static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+      {"′", "'"}, {"″", "\""}, {"時間", ":"}, {"分", ":"}, {"秒", "\""}};
+  for (const auto& [mark, separator] : kMarks) {
+    for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at)) {
+      s.replace(at, mark.size(), separator);
+    }
+  }
+  return s;
+}
+
+bool TimeCharacters(std::string_view marked) {
+  return std::all_of(marked.begin(), marked.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || kSeparators.find(c) != std::string_view::npos;
+  });
 }
 
 std::string DigitsOf(std::string_view part) {
@@ -170,80 +187,143 @@ std::string DigitsOf(std::string_view part) {
   return out;
 }
 
-}  // namespace
-
-std::optional<int> FractionDigitsWritten(std::string_view typed) {
-  const auto pointed = PointedTime(typed);
-  if (!pointed) return std::nullopt;
-  return static_cast<int>(
-      DigitsOf(std::string_view(pointed->first).substr(pointed->second + 1)).size());
+// A marked time text cut at its separators: the digit groups before its point, highest first,
+// the separator written after each, and the fraction after the point. The point is the last
+// separator; in a road time, whose point parts minutes from seconds, only the seconds mark ",
+// a . after a minutes mark (: or '), or a separator after hours, minutes and seconds.
+struct CutTime {
+  std::vector<std::pair<std::string, char>> groups;
+  std::optional<std::string> fraction;  // none for digits alone, or a road time without a point
+  char point = 0;
+};
+std::optional<CutTime> Cut(std::string_view marked, bool road) {
+  if (!TimeCharacters(marked) || marked.find_first_of("0123456789") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::vector<size_t> at;
+  for (size_t i = 0; i < marked.size(); ++i) {
+    if (kSeparators.find(marked[i]) != std::string_view::npos) at.push_back(i);
+  }
+  CutTime cut;
+  bool pointed = !at.empty();
+  if (pointed && road) {
+    const char last = marked[at.back()];
+    const bool minutes_before = std::any_of(
+        at.begin(), at.end() - 1, [&](size_t i) { return marked[i] == ':' || marked[i] == '\''; });
+    pointed = last == '"' || (last == '.' && minutes_before) || at.size() >= 3;
+  }
+  const size_t end = pointed ? at.back() : marked.size();
+  size_t from = 0;
+  for (const size_t i : at) {
+    if (i >= end) break;
+    cut.groups.emplace_back(DigitsOf(marked.substr(from, i - from)), marked[i]);
+    from = i + 1;
+  }
+  cut.groups.emplace_back(DigitsOf(marked.substr(from, end - from)), 0);
+  if (pointed) {
+    cut.fraction = DigitsOf(marked.substr(end + 1));
+    cut.point = marked[end];
+  }
+  return cut;
 }
 
-std::string FractionWritten(std::string_view typed, int fractionDigits) {
-  ToThousandths(fractionDigits);  // range check only
-  const auto pointed = PointedTime(typed);
-  if (!pointed) return std::string(typed);
-  const std::string& text = pointed->first;
-  const size_t point = pointed->second;
-  const size_t digits = static_cast<size_t>(fractionDigits);
-  std::string fraction = DigitsOf(std::string_view(text).substr(point + 1));
+// A group's value; one too long to be any time's counts as none below 60.
+std::int64_t GroupValue(const std::string& d) {
+  const size_t lead = std::min(d.find_first_not_of('0'), d.size());
+  return d.size() - lead > 9 ? std::numeric_limits<std::int64_t>::max()
+                             : std::stoll("0" + d.substr(lead));
+}
+
+// Adds one to a group of digits, keeping its width; true when it outgrew it.
+bool AddOne(std::string& d) {
+  for (size_t i = d.size(); i-- > 0;) {
+    if (d[i] != '9') {
+      ++d[i];
+      return false;
+    }
+    d[i] = '0';
+  }
+  d.insert(d.begin(), '1');
+  return true;
+}
+
+// The text of a cut time with its fraction in `digits` digits: a shorter one filled with zeros,
+// a finer one rounded up, the second it gains carried into the minutes and hours written, and
+// seconds alone that reach 60 written with their minutes. With a point, each group below the
+// highest is written as the pair it stands for (1:5.3 is 1:05.30).
+std::string Written(CutTime cut, size_t digits) {
+  std::vector<std::pair<std::string, char>>& groups = cut.groups;
+  if (cut.fraction) {
+    for (size_t i = 1; i < groups.size(); ++i) {
+      if (groups[i].first.size() == 1) groups[i].first.insert(0, "0");
+    }
+  } else {
+    // A road time without a point: its digits as they stand, none of the fraction the column
+    // keeps written.
+    cut.point = '.';
+  }
+  std::string fraction = cut.fraction.value_or("");
   const bool up =
       fraction.size() > digits && fraction.find_first_not_of('0', digits) != std::string::npos;
   if (fraction.size() > digits) fraction.resize(digits);
   fraction.append(digits - fraction.size(), '0');
-  // The groups before the point, highest first, each with the separator written after it.
-  std::vector<std::pair<std::string, char>> groups;
-  size_t from = 0;
-  for (size_t at = text.find_first_of(".:'\""); from <= point;
-       at = text.find_first_of(".:'\"", from)) {
-    groups.push_back({DigitsOf(std::string_view(text).substr(from, at - from)), text[at]});
-    from = at + 1;
-  }
-  // A group's value; one too long to be any time's counts as none below 60.
-  const auto value_of = [](const std::string& d) -> std::int64_t {
-    const size_t lead = std::min(d.find_first_not_of('0'), d.size());
-    return d.size() - lead > 9 ? std::numeric_limits<std::int64_t>::max()
-                               : std::stoll("0" + d.substr(lead));
-  };
   bool carried = false;
   if (up) {
-    // Adds one to a group of digits, keeping its width; true when it outgrew it.
-    const auto add_one = [](std::string& d) {
-      for (size_t i = d.size(); i-- > 0;) {
-        if (d[i] != '9') {
-          ++d[i];
-          return false;
-        }
-        d[i] = '0';
-      }
-      d.insert(d.begin(), '1');
-      return true;
-    };
-    bool carry = fraction.empty() || add_one(fraction);
+    bool carry = fraction.empty() || AddOne(fraction);
     if (carry && !fraction.empty()) fraction.erase(fraction.begin());
     // Seconds, then minutes, carry at 60 into the group before them; the highest takes the rest.
     for (size_t i = groups.size(); carry && i-- > 0;) {
       std::string& g = groups[i].first;
       if (g.empty()) g = "0";
-      add_one(g);
+      AddOne(g);
       carried = true;
-      carry = i > 0 && i + 2 >= groups.size() && value_of(g) == 60;
+      carry = i > 0 && i + 2 >= groups.size() && GroupValue(g) == 60;
       if (carry) g = std::string(g.size(), '0');
     }
   }
   std::string out;
-  if (carried && groups.size() == 1 && value_of(groups[0].first) >= 60 &&
-      value_of(groups[0].first) < std::numeric_limits<std::int64_t>::max()) {
-    const std::int64_t seconds = value_of(groups[0].first);
+  if (carried && groups.size() == 1 && GroupValue(groups[0].first) >= 60 &&
+      GroupValue(groups[0].first) < std::numeric_limits<std::int64_t>::max()) {
+    const std::int64_t seconds = GroupValue(groups[0].first);
     const std::string ss = std::to_string(seconds % 60);
     out = std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss;
   } else {
-    for (size_t i = 0; i < groups.size(); ++i) {
-      out += groups[i].first;
-      if (i + 1 < groups.size()) out += groups[i].second;
+    for (const auto& [g, separator] : groups) {
+      out += g;
+      if (separator) out += separator;
     }
   }
-  return digits == 0 ? out : out + text[point] + fraction;
+  return digits == 0 ? out : out + cut.point + fraction;
+}
+
+}  // namespace
+
+bool TypedWithMinutes(std::string_view typed) {
+  const std::string marked = TimeMarked(typed);
+  return std::count_if(marked.begin(), marked.end(),
+                       [](char c) { return kSeparators.find(c) != std::string_view::npos; }) >= 2;
+}
+
+bool TypedWithHundredsOfSeconds(std::string_view typed) {
+  if (TypedWithMinutes(typed)) return false;
+  const std::string marked = TimeMarked(typed);
+  const size_t point = marked.find_first_of(kSeparators);
+  if (point == std::string::npos) return false;
+  return std::count_if(marked.begin(), marked.begin() + static_cast<std::ptrdiff_t>(point),
+                       [](char c) { return c >= '0' && c <= '9'; }) >= 3;
+}
+
+std::optional<int> FractionDigitsWritten(std::string_view typed, bool road) {
+  const std::optional<CutTime> cut = Cut(TimeMarked(typed), road);
+  if (!cut || !cut->fraction) return std::nullopt;
+  return static_cast<int>(cut->fraction->size());
+}
+
+std::string FractionWritten(std::string_view typed, int fractionDigits, bool road) {
+  ToThousandths(fractionDigits);  // range check only
+  const std::optional<CutTime> cut = Cut(TimeMarked(typed), road);
+  if (!cut || cut->groups.size() + (cut->fraction ? 1 : 0) < 2) return std::string(typed);
+  return Written(*cut, static_cast<size_t>(fractionDigits));
 }
 
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits) {
@@ -277,9 +357,9 @@ bool PairsBelowSixty(std::int64_t digits, int fractionDigits) {
 }
 
 std::optional<std::int64_t> TimeFromText(std::string_view text) {
-  const std::string narrow = ryvale::widthkana::ToNarrow(text);
+  const std::string narrow = TimeMarked(text);
   // The digit groups, and whether the last one is a fraction: written after a point, or after
-  // 秒 that does not end the text.
+  // the seconds mark (", ″ or 秒) that does not end the text.
   std::vector<std::string> groups;
   bool fraction = false;
   bool separated = false;
@@ -290,8 +370,7 @@ std::optional<std::int64_t> TimeFromText(std::string_view text) {
     const std::string_view before = rest.substr(0, digit);
     if (!groups.empty()) {
       separated = true;
-      fraction =
-          before.find('.') != std::string_view::npos || before.find("秒") != std::string_view::npos;
+      fraction = before.find_first_of(".\"") != std::string_view::npos;
     }
     rest.remove_prefix(digit);
     const size_t end = std::min(rest.find_first_not_of("0123456789"), rest.size());
@@ -335,54 +414,18 @@ std::optional<std::int64_t> TimeFromText(std::string_view text) {
   return packed;
 }
 
-namespace {
-
-// The text narrowed, without its outer blanks and one "*" after it.
-std::string Unstarred(std::string_view text) {
-  std::string s = ryvale::widthkana::ToNarrow(text);
-  const auto trim = [](std::string& t) {
-    const size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) {
-      t.clear();
-      return;
-    }
-    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-  };
-  trim(s);
-  if (!s.empty() && s.back() == '*') {
-    s.pop_back();
-    trim(s);
-  }
-  return s;
-}
-
-bool AllDigits(std::string_view s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-}  // namespace
-
 std::optional<WrittenTime> TimeWritten(std::string_view text) {
-  std::string s = Unstarred(text);
-  // Only what a time is written with: its units stand where the separators would.
-  std::string plain = s;
-  for (const std::string_view unit : {"時間", "分", "秒"}) {
-    for (size_t at = plain.find(unit); at != std::string::npos; at = plain.find(unit, at)) {
-      plain.replace(at, unit.size(), ":");
-    }
-  }
-  if (!IsTimeText(plain)) return std::nullopt;
+  const std::string s = TimeMarked(text);
+  // Only what a time is written with.
+  if (!TimeCharacters(s)) return std::nullopt;
   const std::optional<std::int64_t> time = TimeFromText(s);
   if (!time) return std::nullopt;
-  const size_t dot = s.rfind('.');
-  const size_t byo = s.rfind("秒");
-  size_t from = s.size();
-  if (dot != std::string::npos) from = dot + 1;
-  if (byo != std::string::npos && (dot == std::string::npos || byo > dot)) {
-    from = byo + std::string_view("秒").size();
-  }
+  const size_t point = s.find_last_of(".\"");
   WrittenTime w{*time, 0};
-  for (size_t i = from; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++w.digits;
+  for (size_t i = point == std::string::npos ? s.size() : point + 1;
+       i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    ++w.digits;
+  }
   return w;
 }
 
@@ -394,6 +437,121 @@ bool UnreadableTime(std::string_view text) {
     if (c != ' ') digits += c;
   }
   return !AllDigits(digits);
+}
+
+TimeReading ReadTime(std::string_view text, const TimeColumn& column, std::int32_t above,
+                     std::int32_t above_time) {
+  TimeReading r;
+  r.written = std::string(text);
+  const bool road = column.display == ryvale::time_display::kRoad && !column.relay;
+  const bool seconds = column.display == ryvale::time_display::kSeconds;
+  const int unit = std::clamp(column.unit, 0, 1);
+  // The fraction digits the column keeps: a road round's times are whole seconds, its detail
+  // tenths, whatever its timing.
+  const int digits = road ? (column.detail ? 1 : 0) : (column.detail ? 3 : 2) - unit;
+  const std::string marked = TimeMarked(text);
+  if (marked.empty()) {
+    r.written.clear();
+    return r;
+  }
+  std::optional<CutTime> cut = Cut(marked, road);
+  // Hours, minutes and seconds at most.
+  if (!cut || cut->groups.size() > 3) {
+    r.refused = true;
+    return r;
+  }
+  bool whole = false;
+  if (cut->fraction) {
+    // Written with its point, each group below the highest is a pair of 0 to 59, and the
+    // highest means what it writes: seconds of 100 or more alone, or minutes of 100 or more,
+    // carry into the minutes and hours (125.30 is 2:05.30, 100:00.00 is 1:40:00.00), and the
+    // time is whole, nothing taken from the row above. The seconds display keeps a time in
+    // seconds: there three digits before the point are seconds.
+    for (size_t i = 1; i < cut->groups.size(); ++i) {
+      const std::string& g = cut->groups[i].first;
+      if (g.empty() || g.size() > 2 || GroupValue(g) >= 60) {
+        r.refused = true;
+        if (!g.empty()) r.why = kPairsOver59;
+        return r;
+      }
+    }
+    std::string& high = cut->groups[0].first;
+    const std::int64_t v = GroupValue(high);
+    const auto pair = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (v >= 100 && v < std::numeric_limits<std::int64_t>::max()) {
+      if (cut->groups.size() == 1 && !seconds) {
+        high = std::to_string(v / 60);
+        cut->groups.insert(cut->groups.begin() + 1, {pair(v % 60), 0});
+        cut->groups[0].second = ':';
+        whole = true;
+      } else if (cut->groups.size() == 2) {
+        high = std::to_string(v / 60);
+        cut->groups.insert(cut->groups.begin() + 1, {pair(v % 60), ':'});
+        whole = true;
+      }
+    }
+  }
+  // Digits alone, and a road time without a point, are read by their digits as they stand.
+  r.written = cut->groups.size() == 1 && !cut->fraction
+                  ? cut->groups[0].first
+                  : Written(*cut, static_cast<size_t>(digits));
+  // The time of a written text in `d` fraction digits, completed from `reference` (negative:
+  // none) as the grid completes a time typed in part.
+  const auto time_of = [&](const std::string& written, int d,
+                           std::int32_t reference) -> std::optional<std::int64_t> {
+    std::string number;
+    for (char c : written) {
+      if (c >= '0' && c <= '9') number += c;
+    }
+    const size_t lead = std::min(number.find_first_not_of('0'), number.size());
+    if (number.size() - lead > 10) return std::nullopt;
+    const std::int64_t value = lead == number.size() ? 0 : std::stoll(number.substr(lead));
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    if (!(seconds && TypedWithHundredsOfSeconds(written)) && !PairsBelowSixty(value, d)) {
+      r.why = kPairsOver59;
+      return std::nullopt;
+    }
+    const auto v = static_cast<std::int32_t>(value);
+    try {
+      std::int32_t t;
+      if (seconds && TypedWithMinutes(written)) {
+        t = MinutesToSecondsForm(v, d);
+      } else if (seconds && TypedWithHundredsOfSeconds(written)) {
+        t = v;
+      } else if (seconds) {
+        t = TypedSecondsForm(v, whole ? -1 : reference, d);
+      } else {
+        t = ToMinutesForm(v, d);
+        if (reference >= 0 && !whole) t = MergeTimeDigits(reference, t, d);
+      }
+      return seconds ? StoredFromSecondsForm(t, d) : t;
+    } catch (const Error&) {
+      return std::nullopt;  // more than a stored time holds
+    }
+  };
+  r.time = time_of(r.written, digits, above);
+  if (!r.time) {
+    r.refused = true;
+    return r;
+  }
+  // A time written finer than the column keeps keeps its finer digits in the detail, as the
+  // device's do; zeros past the column's digits say nothing finer (10.300 is 10.30).
+  const std::string& fraction = cut->fraction.value_or("");
+  if (!column.detail && fraction.size() > static_cast<size_t>(digits) &&
+      fraction.find_first_not_of('0', static_cast<size_t>(digits)) != std::string::npos) {
+    const std::string finer = Written(*cut, static_cast<size_t>(digits) + 1);
+    // Completed from the time above, as the time it rounds up to, or from nothing above where
+    // that rounding carried into the seconds or minutes written.
+    const auto whole_part = [](const std::string& w) {
+      return w.substr(0, w.find_last_of(kSeparators));
+    };
+    const bool carried = whole_part(r.written) != whole_part(Written(*cut, fraction.size()));
+    const std::int64_t reference = carried || above_time < 0 ? -1 : std::int64_t{above_time} * 10;
+    r.finer = time_of(finer, digits + 1,
+                      static_cast<std::int32_t>(std::min<std::int64_t>(
+                          reference, std::numeric_limits<std::int32_t>::max())));
+  }
+  return r;
 }
 
 std::optional<std::int64_t> DecimalWritten(std::string_view text, int digits) {
@@ -500,13 +658,6 @@ std::string ParseStatus(std::string_view text) {
     if (code == c.typed) return std::string(c.status);
   }
   return {};
-}
-
-bool IsTimeText(std::string_view text) {
-  const std::string narrow = ryvale::widthkana::ToNarrow(text);
-  return std::all_of(narrow.begin(), narrow.end(), [](char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == ':' || c == '\'' || c == '"' || c == ' ';
-  });
 }
 
 std::string ParseAttendance(std::string_view text) {

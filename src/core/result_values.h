@@ -78,23 +78,28 @@ std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool
 std::int32_t RoundUpSecondsForm(std::int32_t time, int fractionDigits);
 
 // True when a typed time separates its minutes from its seconds: two separators or more
-// (1:59.995, 1'59"99); a single one is the decimal point (10:52 is 10.52).
+// (1:59.995, 1'59"99, 1′59″99, 1分59秒99); a single one is the decimal point (10:52 is 10.52).
 bool TypedWithMinutes(std::string_view typed);
 // True when a typed time has three digits or more before its one decimal point (139.995): in the
 // seconds display that many seconds, never minutes and seconds.
 bool TypedWithHundredsOfSeconds(std::string_view typed);
 // A typed time with its fraction written in fractionDigits (0 to 3) digits, half-width and
-// without its outer blanks. What follows the last separator (. : ' ") is the fraction: a shorter
-// one is filled with zeros ("10.3" with 2 is "10.30", "10." is "10.00"), a longer one rounded up
-// to fractionDigits as a time is ("10.06" with 1 is "10.1", "10.300" with 2 is "10.30"). A
-// second gained carries into the minutes and hours written, and seconds alone that reach 60 are
-// written with their minutes ("59.99" with 1 is "1:00.0", "1:59.99" is "2:00.0"). A text without
-// a separator or without digits, or one that is no time text, comes back as it stands: digits
-// alone are a stored time's.
-std::string FractionWritten(std::string_view typed, int fractionDigits);
-// How many digits a typed time writes after its last separator (. : ' "), blanks and widths as
-// FractionWritten reads them; nullopt for a text FractionWritten leaves as it stands.
-std::optional<int> FractionDigitsWritten(std::string_view typed);
+// without its outer blanks, its marks as separators (′ and ″ as ' and ", 時間 and 分 as :, 秒
+// as "). What follows the point is the fraction: the last separator (. : ' "), or in a road
+// time (`road`), whose point parts minutes from seconds (23.37 is 23:37), only the seconds mark
+// ", a . after a minutes mark (32:15.5, 1:02:30.0) or a separator after hours, minutes and
+// seconds. A shorter fraction is filled with zeros ("10.3" with 2 is "10.30", "10." is
+// "10.00"), a longer one rounded up to fractionDigits as a time is ("10.06" with 1 is "10.1",
+// "10.300" with 2 is "10.30"). A second gained carries into the minutes and hours written, and
+// seconds alone that reach 60 are written with their minutes ("59.99" with 1 is "1:00.0",
+// "1:59.99" is "2:00.0"). Each group below the highest is written as its pair ("1:5.3" is
+// "1:05.30"); a road time without a point is left as it stands (23.5 is 235, 2:35). A text without
+// a separator or without digits, or one that is no time text, comes back as it stands: digits alone
+// are a stored time's.
+std::string FractionWritten(std::string_view typed, int fractionDigits, bool road = false);
+// How many digits a typed time writes after its point, as FractionWritten reads it; nullopt
+// for a text without a point.
+std::optional<int> FractionDigitsWritten(std::string_view typed, bool road = false);
 // A stored time in the seconds display's digits: its minutes and hours counted as seconds
 // (1:59.995 -> 119.995, 1:40.00 -> 100.00 written 10000, 65.00 stays 6500). fractionDigits 0 to 3.
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits);
@@ -119,11 +124,54 @@ std::int32_t TypedSecondsForm(std::int32_t typed, std::int32_t reference, int fr
 bool PairsBelowSixty(std::int64_t digits, int fractionDigits);
 
 // The time a text written with separators or units stands for, as a stored time with the
-// fraction digits written: "10.34", "1:02.34", "2:10:23", "100秒00", "1分40秒00",
-// "2時間10分23秒". A pair too large for its place carries on ("100.00" is 1:40.00 = 14000, where
-// its digits alone would read 1:00.00). Nothing for digits without a separator (a stored time as
-// they stand), a text without digits, or one that is no time a stored time holds.
+// fraction digits written, whatever the round's form: "10.34", "1:02.34", "2:10:23", "100秒00",
+// "1分40秒00", "2時間10分23秒", "10″95" (a fraction follows . and the seconds mark). A pair too
+// large for its place carries on ("100.00" is 1:40.00 = 14000, where its digits alone would read
+// 1:00.00). Nothing for digits without a separator (a stored time as they stand), a text without
+// digits, or one that is no time a stored time holds.
 std::optional<std::int64_t> TimeFromText(std::string_view text);
+
+// What a refusal of a time names: a pair beside a higher one that reaches 60 (1:60.12, 9:59:60).
+inline constexpr std::string_view kPairsOver59 = "分と秒は59までです。";
+
+// The time column of a track round a time text is read for: [記録], or [記録詳細] (`detail`),
+// of an event shown in `display` (time_display) and a round of timing `unit` (0 electronic, 1
+// hand; a road round keeps whole seconds and a detail in tenths whatever its timing). A relay
+// has no road form: its road display shows minutes.
+struct TimeColumn {
+  int display = ryvale::time_display::kMinutes;
+  int unit = 0;
+  bool detail = false;
+  bool relay = false;
+};
+// A time text read for a column, by the one reading of every time typed into the track grid or
+// written in a file.
+struct TimeReading {
+  // The text as the column takes it (FractionWritten: its fraction in the column's digits, its
+  // marks as separators, its pairs of two digits; digits alone as they stand); the text itself
+  // where no time is read.
+  std::string written;
+  std::optional<std::int64_t> time;  // as stored; none for an empty text or a refused one
+  // Beside a time written finer than [記録] keeps, its finer digits as [記録詳細] keeps them
+  // (10.521 is 10.53 beside 10.521; 1:02:31.5 in a road round 1:02:32 beside 1:02:31.5).
+  std::optional<std::int64_t> finer;
+  bool refused = false;  // a text that is no time of the column
+  std::string_view why;  // what the refusal names besides the text, or nothing
+};
+// Reads a time text for a time column: separators and units as FractionWritten reads them, a
+// finer fraction rounded up to the column's digits (the finer time kept apart), the time written
+// in the column's form (the seconds display keeps seconds under 100 s, 61.20 is 1:01.20 in the
+// minutes display, sixty minutes are an hour). Seconds or minutes of 100 or more written with a
+// separator mean what they write (125.30 is 2:05.30; the seconds display: 125.30 seconds).
+// Refused: a text with anything but digits, blanks, separators and units; more groups than
+// hours, minutes and seconds; a pair beside a higher one of 60 or more, or of more than two
+// digits (kPairsOver59). Digits alone are a stored time's digits, put in the column's form.
+// `above` is the grid's completion: the same column's time on the row above, as shown (its
+// digits; negative for none): what a time typed in part lacks comes from it (56 under 10.34 is
+// 10.56, 5.30 under 1:02.00 1:05.30), and `above_time` ([記録] above, as shown) for the finer
+// time of a time typed into [記録]. A file's time has nothing above it.
+TimeReading ReadTime(std::string_view text, const TimeColumn& column, std::int32_t above = -1,
+                     std::int32_t above_time = -1);
 
 // A time text with the fraction digits it writes: after its point, or after 秒 where more follows
 // ("10秒9" writes one, "1分02秒34" two, "59分59秒" none), and the time TimeFromText reads. Nothing
@@ -164,10 +212,6 @@ std::int32_t MergeTimeDigits(std::int32_t referenceTime, std::int32_t typedValue
 
 // The ResultStatus word a typed text stands for ("DNF", "途中", "/" ...), or empty text.
 std::string ParseStatus(std::string_view text);
-// True for text that can be read as a typed time: digits and the separators . : ' " and
-// blanks, half- or full-width; an empty text too. Anything else would be lost by keeping the
-// digits alone ("1o52" is no 15.2).
-bool IsTimeText(std::string_view text);
 // "出場" or "欠場" for the typed codes + - 0 1; any other text comes back unchanged.
 std::string ParseAttendance(std::string_view text);
 // The word shown for a ResultStatus word ("記ﾅｼ" -> "記録なし"), or empty text.

@@ -1,6 +1,8 @@
 #include "core/schema_limits.h"
 
+#include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/text_utils.h"
@@ -136,17 +138,21 @@ std::vector<TextLimit> Expand() {
   return out;
 }
 
-std::string Key(std::string_view table, std::string_view column) {
-  std::string key(table);
-  key += '\0';
-  key += column;
-  return key;
-}
+// A table and column as the index finds them: views of the limits' own names, or of the names
+// asked for, so that a look-up builds no string (imports ask for every text they write).
+using Names = std::pair<std::string_view, std::string_view>;
+struct NamesHash {
+  size_t operator()(const Names& n) const {
+    const size_t h = std::hash<std::string_view>()(n.first);
+    return h ^
+           (std::hash<std::string_view>()(n.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  }
+};
 
-const std::unordered_map<std::string, const TextLimit*>& Index() {
-  static const std::unordered_map<std::string, const TextLimit*> index = [] {
-    std::unordered_map<std::string, const TextLimit*> m;
-    for (const TextLimit& limit : TextLimits()) m.emplace(Key(limit.table, limit.column), &limit);
+const std::unordered_map<Names, const TextLimit*, NamesHash>& Index() {
+  static const std::unordered_map<Names, const TextLimit*, NamesHash> index = [] {
+    std::unordered_map<Names, const TextLimit*, NamesHash> m;
+    for (const TextLimit& limit : TextLimits()) m.emplace(Names(limit.table, limit.column), &limit);
     return m;
   }();
   return index;
@@ -161,7 +167,7 @@ const std::vector<TextLimit>& TextLimits() {
 
 int TextByteLimit(std::string_view table, std::string_view column, std::string_view schema_date) {
   const auto& index = Index();
-  auto it = index.find(Key(table, column));
+  auto it = index.find(Names(table, column));
   if (it == index.end()) return 0;
   const TextLimit& limit = *it->second;
   if (!limit.older_before.empty() && schema_date < limit.older_before) return limit.older_bytes;

@@ -65,7 +65,9 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d, const Mat
       NonEmpty(CutBytes(TrimBlankView(d.reading), kNameBytes)),
       NonEmpty(CutBytes(TrimBlankView(d.grade), kGradeBytes)),
       options.write_affiliation
-          ? NonEmpty(CutBytes(Mod0000::WidenShortText(d.affiliation), kNameBytes))
+          ? NonEmpty(CutBytes(options.affiliation_widened ? d.affiliation
+                                                          : Mod0000::WidenShortText(d.affiliation),
+                              kNameBytes))
           : std::nullopt,
       options.write_affiliation
           ? NonEmpty(CutBytes(TrimBlankView(d.affiliation_reading), kNameBytes))

@@ -37,6 +37,8 @@ struct MatchOptions {
   // Relay runners carry no affiliation (and, from an entry file, no prefecture either).
   bool write_affiliation = true;
   bool write_prefecture = true;
+  // The affiliation comes widened already (Mod0000::WidenShortText), as the caller writes it.
+  bool affiliation_widened = false;
 };
 
 // The name as compared: trimmed, cut to 20 CP932 bytes, spaces removed.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/cp932.h"
@@ -25,7 +26,6 @@
 #include "exchange/import_rows.h"
 #include "programme/entry_clear.h"
 #include "ranking/result_checks.h"
-
 
 namespace ryvale::exchange {
 using namespace csv_lines;
@@ -54,11 +54,15 @@ MatchOptions EntryMatch() {
 // An entry line's competitor into an individual or field slot, with the line's 集計部門.
 void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot, const EntryLine& l,
                           const OptInt& bib, bool widen_affiliation) {
-  const CompetitorData d = LineCompetitor(l, bib);
-  const bool outside = c.matcher.Match(c.master, d, EntryMatch());
+  CompetitorData d = LineCompetitor(l, bib);
+  const std::string affiliation =
+      std::exchange(d.affiliation, Mod0000::WidenShortText(d.affiliation));
+  MatchOptions o = EntryMatch();
+  o.affiliation_widened = true;
+  const bool outside = c.matcher.Match(c.master, d, o);
   CompetitorData columns = d;
   columns.grade = std::string(TrimBlankView(d.grade));
-  if (widen_affiliation) columns.affiliation = Mod0000::WidenShortText(d.affiliation);
+  if (!widen_affiliation) columns.affiliation = affiliation;
   WriteCompetitor(c, table, slot, columns, outside, ", [集計部門] = ?",
                   FitToColumn(table, "集計部門", Str(l.group)));
 }
@@ -312,7 +316,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     extra_rounds_.clear();
     event_of_.clear();
     round_of_.clear();
-    unnamed_.clear();
+    kept_positions_.clear();
     result_classes_.clear();
     road_timed_.clear();
     taken_ = 0;
@@ -322,14 +326,24 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
       std::string line;
       const bool any = reader->Next(line);
       layout_ = Get_Rayout(any ? std::string_view(line) : std::string_view());
+      const bool blank_first = any && NothingButSeparators(line);
+      // The layout the first line that holds anything would have given.
+      int written_layout = 0;
       rows_ = std::make_unique<StagedRows>(layout_ == 1 ? kCsvEntryTable : kCsvResultTable);
       for (bool more = any; more; more = reader->Next(line)) {
         const auto id = static_cast<int64_t>(reader->LineNumber());
         if (HasControlCharacter(line)) {
           AppendRowError(error_text_, id, kControlCharacterError);
         } else if (!NothingButSeparators(line)) {
+          if (written_layout == 0) written_layout = Get_Rayout(line);
           rows_->Add(id, line);
         }
+      }
+      // A results file read as an entry file would take its round names for events.
+      if (blank_first && written_layout == 2) {
+        error_text_.clear();
+        MsgBox(kCsvBlankFirstLine, MsgButtons::kOk, MsgIcon::kExclamation, kCsvImportCaption);
+        return false;
       }
     } catch (const LineRefusal& e) {
       // A file that is no Shift-JIS text is refused as it stands: a retry reads the same bytes.
@@ -350,7 +364,6 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
     relay_members_ = std::make_unique<RelayMembers>(db_);
-    refused_slots_ = std::make_unique<RefusedSlots>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
@@ -381,7 +394,6 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     SetProgress(hooks, 100);
     return true;
   });
-  refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();
   matcher_.reset();
@@ -552,28 +564,29 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
 
 bool CsvImport::AskAndBegin(std::optional<Transaction>& tx) {
   bool asked = false;
+  EntryWrittenOver agreed;
   for (;;) {
-    const EntryWrittenOver agreed = ReadWrittenOver();
-    if (agreed.entries || agreed.results > 0) {
-      Mod4000::Overwritten held;
-      held.entries = agreed.entries;
-      held.results = agreed.results;
-      const char* ask =
-          agreed.results > 0 ? "エントリーを上書きし、記録を消去しますか？" : "上書きしますか？";
-      const std::string question =
-          (asked ? held.QuestionAgain(ask) : held.Question(ask)) + agreed.events;
-      if (MsgBox(question, MsgButtons::kYesNo, MsgIcon::kExclamation, kCsvImportCaption) !=
-          MsgAnswer::kYes) {
-        return false;
-      }
-      asked = true;
-    }
-    // Read again under the write lock: another user may have typed into them, or changed an
-    // event's kind, wind flag or time display, meanwhile; the file fills the events as they stand.
+    // Read under the write lock: another user may have typed into them, or changed an event's
+    // kind, wind flag or time display, since the operator was asked; the file fills the events
+    // as they stand. The question itself waits outside the lock.
     tx.emplace(db_);
     if (!PlanStands()) PlanEntries();
-    if (!ReadWrittenOver().HoldsMoreThan(agreed)) return true;
+    const EntryWrittenOver over = ReadWrittenOver();
+    if (!over.HoldsMoreThan(agreed)) return true;
     tx.reset();
+    Mod4000::Overwritten held;
+    held.entries = over.entries;
+    held.results = over.results;
+    const char* ask =
+        over.results > 0 ? "エントリーを上書きし、記録を消去しますか？" : "上書きしますか？";
+    const std::string question =
+        (asked ? held.QuestionAgain(ask) : held.Question(ask)) + over.events;
+    if (MsgBox(question, MsgButtons::kYesNoDefaultNo, MsgIcon::kExclamation, kCsvImportCaption) !=
+        MsgAnswer::kYes) {
+      return false;
+    }
+    asked = true;
+    agreed = over;
   }
 }
 
@@ -656,11 +669,14 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
     rank = event_ranks.try_emplace(EventIndex::Key(names.first, names.second), event_ranks.size())
                .first->second;
   }
-  std::vector<std::pair<size_t, int64_t>> keys(rows.size());
+  std::vector<std::tuple<size_t, int64_t, size_t>> keyed;
+  keyed.reserve(order.size());
   for (size_t i : order) {
-    keys[i] = {ranks[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)}], rows.Id(i)};
+    keyed.emplace_back(ranks[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)}], rows.Id(i),
+                       i);
   }
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t k = 0; k < keyed.size(); ++k) order[k] = std::get<2>(keyed[k]);
   const auto total = static_cast<int64_t>(order.size());
   StatementCache sql(db_);
   HeatPositions positions;

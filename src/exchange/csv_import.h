@@ -46,6 +46,10 @@ inline constexpr const char* kCsvNoLines =
     "取り込める行がありません。\r\nデータは取り込まれていません。";
 inline constexpr const char* kCsvImportStopped =
     "取込を中止しました。データは取り込まれていません。";
+// The first line tells an entry file from a results file: a blank one is read as an entry file's.
+inline constexpr const char* kCsvBlankFirstLine =
+    "１行目が空行のため、記録のファイルとして読めませんでした。データは取り込まれていません。"
+    "\r\n１行目の空行を削除してから、もう一度取り込んでください。";
 
 }  // namespace ryvale::exchange
 namespace ryvale::views {
@@ -54,7 +58,6 @@ class AthleteRows;
 namespace ryvale::exchange {
 class CompetitorMatcher;
 class RelayMembers;
-class RefusedSlots;
 class EventReader;
 struct EntryPlan;
 struct EntryWrittenOver;
@@ -142,7 +145,6 @@ class CsvImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
   std::unique_ptr<RelayMembers> relay_members_;
-  std::unique_ptr<RefusedSlots> refused_slots_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.
@@ -154,8 +156,9 @@ class CsvImport {
   // round names, as the events step placed them.
   std::map<std::pair<std::string, std::string>, int64_t> event_of_;
   std::map<std::tuple<std::string, std::string, std::string>, int> round_of_;
-  // The lanes of each heat (event, round, heat) of a round the file fills that no line names.
-  std::map<std::tuple<int64_t, int, int64_t>, std::vector<int64_t>> unnamed_;
+  // The screen positions of the rows of each heat (event, round, heat) the file names that hold
+  // an athlete it does not name: no line takes them.
+  std::vector<std::pair<std::tuple<int64_t, int, int64_t>, int>> kept_positions_;
   // The event a result file's division and event text name (nothing for a new one), and for a
   // new one its name and 規格.
   struct EventMatch {

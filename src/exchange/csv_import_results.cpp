@@ -1,7 +1,5 @@
 // The result lines of the CSV data import: a results export's rounds, heats and lanes into the
 // events, slots and result rows of the meet.
-#include "exchange/csv_import.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -23,11 +21,11 @@
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
+#include "exchange/csv_import.h"
 #include "exchange/csv_import_lines.h"
 #include "exchange/import_rows.h"
 #include "programme/entry_clear.h"
 #include "ranking/result_checks.h"
-
 
 namespace ryvale::exchange {
 using namespace csv_lines;
@@ -81,8 +79,8 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   // holds for nobody (its position) is no one's, and no place stands without a time.
   if (!says.place && !res->status && !res->time) res->place.reset();
   if (l.remark) res->remark = l.remark;
-  SaveTrackResult(c, *res, l.remark.has_value(), says,
-                  time.time ? time.time->finer : std::nullopt);
+  says.remark = l.remark.has_value();
+  SaveTrackResult(c, *res, says, time.time ? time.time->finer : std::nullopt);
   if (!named) return;
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
@@ -105,9 +103,9 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
   if (!RowBib(c, l.id, l.bib, bib)) return;
   if (!found->has_team) {
     TeamFirstRow(c, l.id, slot, l.heat, l.lane, Str(l.affiliation), Str(l.prefecture), l.place,
-                 l.record, true, [&](TrackResult& res) {
+                 l.record, true, [&](TrackResult& res, LineSays& says) {
                    if (l.remark) res.remark = l.remark;
-                   return false;
+                   says.remark = l.remark.has_value();
                  });
     // The team's reading stands in the affiliation reading of its line.
     c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名カナ] = ? WHERE [ID] = ?",
@@ -150,37 +148,42 @@ void ResultField(RowContext& c, const ResultLine& l) {
   }
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
+  views::FieldLine& r = f->line;
   if (l.record) {
     // A status word stays as the remark's text.
     const std::string& m = *l.record;
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
         m.find("記録") != std::string::npos) {
-      f->remark = m;
+      r.remark = m;
+      r.says.remark = true;
     } else if (OptInt v = Mod0000::DecimalWritten(m, 2)) {
-      f->mark = v;
+      r.mark = v;
     }
   }
-  if (l.remark) f->remark = l.remark;
+  if (l.remark) {
+    r.remark = l.remark;
+    r.says.remark = true;
+  }
   if (l.wind) {
-    if (OptInt w = Mod0000::DecimalWritten(*l.wind, 1)) f->wind = w;
+    if (OptInt w = Mod0000::DecimalWritten(*l.wind, 1)) r.wind = w;
   }
   // The athlete takes the file's status, as a track row does.
-  f->status.reset();
-  LineSays says = ApplyPlace(l.place, f->status, f->place);
-  says.status = true;
-  WriteFieldResult(c, *f, LineCompetitor(l, bib), says);
+  r.status.reset();
+  const LineSays place = ApplyPlace(l.place, r.status, r.place);
+  r.says.place = place.place;
+  r.says.status = true;
   // The official mark of a wind-aided best, and its wind ("記録なし": no legal mark, 0).
   if (l.official) {
     const OptInt official = l.official->find("記録") != std::string::npos
                                 ? OptInt(0)
                                 : Mod0000::DecimalWritten(*l.official, 2);
-    const OptInt wind =
-        l.official_wind ? Mod0000::DecimalWritten(*l.official_wind, 1) : OptInt();
     if (official) {
-      c.db.Execute("UPDATE [マスタ_フィールド] SET [公認記録] = ?, [公認風] = ? WHERE [ID] = ?",
-                   official, wind, f->id);
+      r.official = true;
+      r.official_mark = official;
+      r.official_wind = l.official_wind ? Mod0000::DecimalWritten(*l.official_wind, 1) : OptInt();
     }
   }
+  WriteFieldResult(c, *f, LineCompetitor(l, bib));
 }
 
 constexpr KindRows<RowContext, ResultLine> kResultRows = {ResultTrack, ResultRelay, ResultField};
@@ -215,9 +218,10 @@ bool UnreadableMark(std::string_view text) {
 const char* ValueRefusal(const EventClass& cls, const StagedRows& rows, size_t i) {
   namespace col = result_col;
   const std::string_view record = rows.Text(i, col::kRecord);
-  if (cls.kind == 2 ? UnreadableMark(record) || UnreadableMark(rows.Text(i, col::kOfficial))
-                    : Mod0000::UnreadableTime(record)) {
-    return kRecordError;
+  if (cls.kind == 2) {
+    if (UnreadableMark(record) || UnreadableMark(rows.Text(i, col::kOfficial))) return kRecordError;
+  } else if (const char* why = FileTimeRefusal(record, cls.display, cls.kind == 1)) {
+    return why;
   }
   if (Mod0000::UnreadableDecimal(rows.Text(i, col::kWind)) ||
       Mod0000::UnreadableDecimal(rows.Text(i, col::kOfficialWind))) {
@@ -473,10 +477,6 @@ void CsvImport::Add_Shumoku1() {
       "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] "
       "= ?");
   EventClasses classes(db_);
-  std::vector<size_t> refused_rows;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (refusals_[i] || clashes_.count(i)) refused_rows.push_back(i);
-  }
   for (const std::vector<QRow>& rounds_of : events) {
     const QRow& first = rounds_of[0];
     const EventMatch m = MatchEvent(first.division, first.event);
@@ -599,60 +599,34 @@ void CsvImport::Add_Shumoku1() {
       }
     }
     e = event_reader_->Read(id);
-    // The slots refused lines name keep their athletes.
+    // The athletes and slots of a round the file fills that no line it takes names keep their
+    // entries, results and places: a file of one heat, or of some of its lanes, empties no other,
+    // and a refused line writes nothing. An athlete the file puts elsewhere in the round goes
+    // there.
     if (m.id && (e.kind == 0 || e.kind == 1)) {
-      for (const size_t i : refused_rows) {
-        const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
-        const auto round = round_of_.find({std::string(rows.Text(i, col::kDivision)),
-                                           std::string(rows.Text(i, col::kEvent)),
-                                           std::string(rows.Text(i, col::kRound))});
-        if (!heat || !lane || round == round_of_.end() ||
-            !filled[static_cast<size_t>(round->second)] ||
-            rows.Text(i, col::kDivision) != first.division ||
-            rows.Text(i, col::kEvent) != first.event)
-          continue;
-        refused_slots_->Hold(id, e.kind, round->second, *heat, *lane);
-      }
-    }
-    // The heats and lanes of a round the file fills that no line names keep their athletes, and
-    // with them their results and places, as a refused line's do: a file of one heat, or of some
-    // of its lanes, empties no other. An athlete the file puts elsewhere in the round goes there.
-    if (m.id && (e.kind == 0 || e.kind == 1)) {
-      std::set<std::tuple<int, int64_t, int64_t>> named_slots;
-      std::set<std::pair<int, std::string>> named_athletes;
       for (size_t i = 0; i < rows.size(); ++i) {
         if (rows.Text(i, col::kDivision) != first.division ||
-            rows.Text(i, col::kEvent) != first.event)
+            rows.Text(i, col::kEvent) != first.event || refusals_[i] || clashes_.count(i) ||
+            (i < continued_.size() && continued_[i]))
           continue;
-        const auto round = round_of_.find({first.division, first.event,
-                                           std::string(rows.Text(i, col::kRound))});
-        if (round == round_of_.end()) continue;
+        const auto round =
+            round_of_.find({first.division, first.event, std::string(rows.Text(i, col::kRound))});
         const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
-        if (heat && lane) named_slots.insert({round->second, *heat, *lane});
-        if (const std::optional<LineAthlete> who =
-                NamedAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName))) {
-          named_athletes.insert({round->second, who->key});
+        if (round == round_of_.end() || !heat) continue;
+        std::optional<std::string> who;
+        if (e.kind == 1) {
+          who = Opt(rows.Text(i, col::kAffiliation));
+        } else if (NamesAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName))) {
+          bool ok = true;
+          const OptInt bib = ParseBib(rows.Text(i, col::kBib), ok);
+          who = bib ? "#" + std::to_string(*bib) : std::string(rows.Text(i, col::kName));
         }
+        athletes_->Names(id, round->second, *heat, lane, who);
       }
-      Statement held = db_.Prepare(
-          e.kind == 1 ? "SELECT [組], [レーン], '', '' FROM [マスタ_Rエントリー] WHERE [種目ID] = ?"
-                        " AND [ラウンド] = ? AND [チーム名] IS NOT NULL AND [組] IS NOT NULL"
-                        " AND [レーン] IS NOT NULL"
-                      : "SELECT [組], [レーン], IFNULL([ナンバー], ''), IFNULL([競技者名], '')"
-                        " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
-                        " ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) AND [組] IS NOT NULL"
-                        " AND [レーン] IS NOT NULL");
       for (int r = 0; r < 3; ++r) {
         if (!filled[static_cast<size_t>(r)]) continue;
-        held.Reset();
-        held.BindAll(id, r);
-        while (held.Step()) {
-          const int64_t heat = held.Int64(0), lane = held.Int64(1);
-          if (named_slots.count({r, heat, lane})) continue;
-          const std::optional<LineAthlete> who = NamedAthlete(held.Text(2), held.Text(3));
-          if (who && named_athletes.count({r, who->key})) continue;
-          refused_slots_->Hold(id, e.kind, r, heat, lane);
-          unnamed_[{id, r, heat}].push_back(lane);
+        for (const auto& [heat, position] : athletes_->KeepUnnamed(id, e.kind, r, true).positions) {
+          kept_positions_.emplace_back(HeatPositions::Key{id, r, heat}, position);
         }
       }
     }
@@ -661,7 +635,6 @@ void CsvImport::Add_Shumoku1() {
     for (int r = 0; r < 3; ++r) {
       const int16_t heats = Count16(e.heats[r]), lanes = Count16(e.lanes[r]);
       if (filled[static_cast<size_t>(r)] && e.kind != 2) {
-        if (m.id) refused_slots_->HoldWithoutResultRow(id, e.kind, r);
         AddRoundSlots(db_, id, r, e.kind, heats, lanes);
       } else {
         CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), static_cast<int16_t>(r),
@@ -802,6 +775,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   }
   StatementCache sql(db_);
   HeatPositions positions;
+  for (const auto& [heat, position] : kept_positions_) positions.Keep(heat, position);
   Statement slots_query = db_.Prepare(kEntrySlotsQuery);
   std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   const auto total = static_cast<int64_t>(order.size());
@@ -810,26 +784,11 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   std::string_view g_division, g_event, g_round;
   ImportEvent e;
   int round = -1;
-  // The lanes of a heat no line named keep their rows, after the rows the file's lines take.
-  std::optional<std::tuple<int64_t, int, int64_t>> heat_open;
-  const auto close_heat = [&] {
-    if (!heat_open) return;
-    const auto lanes = unnamed_.find(*heat_open);
-    if (lanes != unnamed_.end()) {
-      const auto& [event_id, heat_round, heat] = *heat_open;
-      RowContext c{db_,     sql,     *matcher_, error_text_,       positions,
-                   event_id, heat_round, 0,       nullptr,           athletes_.get(),
-                   relay_members_.get()};
-      for (const int64_t lane : lanes->second) KeepRefusedPlace(c, heat, lane);
-    }
-    heat_open.reset();
-  };
   for (size_t i : order) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     const std::string_view round_name = rows.Text(i, col::kRound);
     if (!started || division != g_division || event != g_event || round_name != g_round) {
-      close_heat();
       const bool new_event = !started || division != g_division || event != g_event;
       started = true;
       if (new_event) {
@@ -846,11 +805,6 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0 && round >= 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (e.id != 0 && round >= 0 && !(i < continued_.size() && continued_[i])) {
-      const std::tuple<int64_t, int, int64_t> here{e.id, round, rows.Int(i, col::kHeat).value_or(0)};
-      if (heat_open != here) close_heat();
-      heat_open = here;
-    }
     RowContext c{db_,
                  sql,
                  *matcher_,
@@ -866,11 +820,6 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     const char* refused = Refusal(i);
     if (clash != clashes_.end() || refused) {
       AppendRowError(error_text_, id, clash != clashes_.end() ? clash->second : refused);
-      const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
-      if (e.id != 0 && round >= 0 && heat && lane && !(i < continued_.size() && continued_[i]) &&
-          refused_slots_->Holds(e.id, round, *heat, *lane)) {
-        KeepRefusedPlace(c, *heat, *lane);
-      }
     } else if (e.id == 0 || round < 0) {
       AppendRowError(error_text_, id, kRoundError);
     } else {
@@ -902,8 +851,6 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
-  close_heat();
-  refused_slots_->Restore();
   athletes_->Settle();
 }
 

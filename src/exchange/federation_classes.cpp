@@ -25,7 +25,8 @@ bool ShowsSex(std::string_view cls) {
 
 // The division of the one event of the line's event name whose slot holds the line's athlete:
 // a track slot by round name, heat, lane and bib, a relay slot by round name, heat, lane and
-// team, a road or field event's athlete by bib.
+// team, a road or field event's athlete by bib; where no such slot holds him, the one event of
+// that name whose round of that name holds him in another slot (a file that moves him).
 class SlotEvents {
  public:
   SlotEvents(Database& db, int kind) : kind_(kind) {
@@ -33,20 +34,21 @@ class SlotEvents {
         " AND ((s.[ラウンド] = 0 AND IFNULL(e.[ラウンド呼称0], '') = ?5)"
         " OR (s.[ラウンド] = 1 AND IFNULL(e.[ラウンド呼称1], '') = ?5)"
         " OR (s.[ラウンド] = 2 AND IFNULL(e.[ラウンド呼称2], '') = ?5))";
+    // ?6: the slot's heat and lane, or any slot of the round.
+    const std::string slot = " AND (?6 = 0 OR (s.[組] = ?3 AND s.[レーン] = ?4))";
     switch (kind) {
       case 1:
         st_ = db.Prepare(
             "SELECT e.[ID], e.[部門名], '' FROM [マスタ_実施競技] AS e JOIN [マスタ_エントリー]"
-            " AS s ON s.[種目ID] = e.[ID] WHERE e.[種目名] = ?1 AND s.[ナンバー] = ?2"
-            " AND s.[組] = ?3 AND s.[レーン] = ?4" +
-            round);
+            " AS s ON s.[種目ID] = e.[ID] WHERE e.[種目名] = ?1 AND s.[ナンバー] = ?2" +
+            slot + round);
         break;
       case 2:
         st_ = db.Prepare(
             "SELECT e.[ID], e.[部門名], s.[チーム名] FROM [マスタ_実施競技] AS e JOIN"
             " [マスタ_Rエントリー] AS s ON s.[種目ID] = e.[ID] WHERE e.[種目名] = ?1"
-            " AND ?2 IS NULL AND s.[組] = ?3 AND s.[レーン] = ?4" +
-            round);
+            " AND ?2 IS NULL" +
+            slot + round);
         break;
       case 6:
         st_ = db.Prepare(
@@ -65,20 +67,25 @@ class SlotEvents {
   std::optional<std::string> Find(const FederationLine& l) {
     const bool relay = kind_ == 2;
     if (relay ? TeamKey(l.team).empty() : !l.bib) return std::nullopt;
-    st_.Reset();
-    if (kind_ == 1 || relay) {
-      st_.BindAll(l.event, l.bib, l.heat.value_or(1), l.lane.value_or(0), l.round);
-    } else {
-      st_.BindAll(l.event, l.bib);
-    }
     std::set<int64_t> ids;
     std::string division;
-    while (st_.Step()) {
-      if (relay && TeamKey(st_.Text(2)) != TeamKey(l.team)) continue;
-      ids.insert(st_.Int64(0));
-      division = st_.Text(1);
+    for (const bool in_slot : {true, false}) {
+      st_.Reset();
+      if (kind_ == 1 || relay) {
+        st_.BindAll(l.event, l.bib, l.heat.value_or(1), l.lane.value_or(0), l.round, in_slot);
+      } else if (in_slot) {
+        st_.BindAll(l.event, l.bib);
+      } else {
+        break;
+      }
+      while (st_.Step()) {
+        if (relay && TeamKey(st_.Text(2)) != TeamKey(l.team)) continue;
+        ids.insert(st_.Int64(0));
+        division = st_.Text(1);
+      }
+      st_.Reset();
+      if (!ids.empty()) break;
     }
-    st_.Reset();
     if (ids.size() != 1) return std::nullopt;
     return division;
   }

@@ -119,7 +119,6 @@ void FederationImport::HeldPositions(const std::string& table, int kind) {
     bool same_place;
   };
   std::vector<Found> found;
-  std::map<HeatPositions::Key, std::set<int64_t>> named;
   {
     Statement rows = s.Prepare("SELECT * FROM [" + table + "]" +
                                " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]");
@@ -139,7 +138,6 @@ void FederationImport::HeldPositions(const std::string& table, int kind) {
         const int64_t lane = rows.OptInt64("レーン／試技順").value_or(0);
         if (!round || lane <= 0) continue;
         const int64_t heat = std::max<int64_t>(rows.OptInt64("組").value_or(1), 1);
-        named[{*event, *round, heat}].insert(lane);
         held.BindAll(*event, *round, heat, lane);
       }
       if (!held.Step()) continue;
@@ -156,26 +154,6 @@ void FederationImport::HeldPositions(const std::string& table, int kind) {
     }
     held.Reset();
   }
-  // A result on a lane nobody held (the device's heat sent to empty slots) is in no line: its
-  // row keeps its place in the heat's order while the lines take the others.
-  Statement nobody = db_.Prepare(
-      std::string("SELECT t.[画面表示順], t.[レーン] FROM [マスタ_トラック記録] AS t LEFT JOIN ") +
-      (kind == 1 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
-      " AS e ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-      " AND e.[レーン] = t.[レーン] WHERE t.[種目ID] = ? AND t.[ラウンド] = ? AND t.[組] = ?"
-      " AND t.[レーン] IS NOT NULL AND t.[画面表示順] IS NOT NULL AND (t.[記録] IS NOT NULL OR"
-      " t.[着順] IS NOT NULL OR t.[失格棄権] IS NOT NULL) AND " +
-      (kind == 1 ? "e.[ナンバー] IS NULL AND e.[競技者名] IS NULL" : "e.[チーム名] IS NULL"));
-  for (const auto& [heat, lanes] : named) {
-    nobody.Reset();
-    nobody.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
-    while (nobody.Step()) {
-      if (!lanes.count(nobody.Int64(1))) {
-        kept_positions_.emplace_back(heat, static_cast<int>(nobody.Int64(0)));
-      }
-    }
-  }
-  nobody.Reset();
   Statement put = s.Prepare("UPDATE [" + table +
                             "] SET [元表示順] = ?, [元順位] = ?, [元同着] = ? WHERE [ID] = ?");
   for (const Found& f : found) {

@@ -23,6 +23,7 @@
 #include "exchange/import_rows.h"
 #include "output/excel/field_input.h"
 #include "ranking/result_checks.h"
+#include "views/athlete_rows.h"
 #include "views/competitor_lookup.h"
 
 namespace ryvale::exchange {
@@ -181,12 +182,16 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
     return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
   const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
   // A time, mark or wind no form reads.
-  if (kind == 1 || kind == 2 || kind == 6 ? Mod0000::UnreadableTime(Str(r.time))
-      : kind == 3 || kind == 4            ? Str(r.time).find("棄権") == std::string::npos &&
-                                     Str(r.time).find("失格") == std::string::npos &&
-                                     Str(r.time).find("記録") == std::string::npos &&
-                                     Mod0000::UnreadableDecimal(Str(r.time))
-                               : false) {
+  if (kind == 1 || kind == 2 || kind == 6) {
+    // The road file's times are a road race's; the track and relay files' run on the track.
+    if (const char* why = FileTimeRefusal(
+            Str(r.time), kind == 6 ? time_display::kRoad : time_display::kMinutes)) {
+      return why;
+    }
+  } else if ((kind == 3 || kind == 4) && Str(r.time).find("棄権") == std::string::npos &&
+             Str(r.time).find("失格") == std::string::npos &&
+             Str(r.time).find("記録") == std::string::npos &&
+             Mod0000::UnreadableDecimal(Str(r.time))) {
     return kRecordError;
   }
   if (Mod0000::UnreadableDecimal(Str(r.wind))) return kWindError;
@@ -209,17 +214,20 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   }
 }
 
-// True when the remark gave a status. The row's remark becomes the file's free remark with its
-// new-record text after it, as the output split them; a row the file says neither of keeps its
-// own. The record words are worked out again after the import.
-bool ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
+// The status the remark gives, and the athlete's remark: the file's free remark with its
+// new-record text after it, as the output split them; a line that says neither states no remark,
+// and the athlete keeps his own. The record words are worked out again after the import.
+void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column, LineSays& says) {
   const RemarkReading read = ReadRemark(Str(r.remark));
-  if (!read.status.empty()) status = read.status;
+  if (!read.status.empty()) {
+    status = read.status;
+    says.status = true;
+  }
   const std::string record = LeftChars(Str(r.new_record), 30);
   if (!read.rest.empty() || !record.empty()) {
     remark_column = Mod0000::TrimSpaces(read.rest + " " + record);
+    says.remark = true;
   }
-  return !read.status.empty();
 }
 
 // The places and the times that qualify of a round's qualification as the federation output
@@ -276,6 +284,10 @@ void KeepHeldCompetitor(FedContext& c, const char* table, int64_t row, int round
   if (!bib) return;
   const HeldAthlete* held = HeldBy(c, round, std::to_string(*bib));
   if (Str(r.name).empty()) {
+    // What is his own beyond his competitor data comes with him too.
+    c.athletes->Enter(std::string_view(table) == "マスタ_フィールド" ? views::EntryRow::kField
+                                                                     : views::EntryRow::kIndividual,
+                      row, "#" + std::to_string(*bib));
     if (held) return WriteCompetitor(c, table, row, held->competitor, held->outside, "");
     views::clsCmptADO lookup;
     lookup.Cmpt_Open(c.db, static_cast<int32_t>(c.master));
@@ -328,12 +340,15 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     took = std::make_pair(c.event_id, *lane);
     c.road_taken->insert(*took);
   }
-  std::optional<TrackResult> res = FindTrackResult(c, c.heat, lane, pos);
-  if (!res) return refuse(kHeatLaneError);
   bool ok = true;
   const std::optional<int64_t> bib = ParseBib(r.bib.value_or(""), ok);
   // A line giving a bib alone names the athlete of that bib.
   const bool named = !Str(r.name).empty() || (ok && bib);
+  // The athlete the line names: a newcomer to the lane takes nothing of its row.
+  std::optional<std::string> who;
+  if (named && ok) who = bib ? "#" + std::to_string(*bib) : Str(r.name);
+  std::optional<TrackResult> res = FindTrackResult(c, c.heat, lane, pos, who);
+  if (!res) return refuse(kHeatLaneError);
   std::optional<int64_t> slot;
   if (named) {
     if (!ok) return refuse(kBibError);
@@ -346,7 +361,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   }
   WriteHeatWind(c, c.heat, r.wind);
   LineSays says = ApplyPlace(r.place, res->status, res->place);
-  if (ApplyRemark(r, res->status, res->remark)) says.status = true;
+  ApplyRemark(r, res->status, res->remark, says);
   const FileTime time = r.time ? TimeOfRound(c.db, c.event_id, c.round, *r.time) : FileTime();
   StatesStatus(says, res->status, time.time.has_value());
   // A row he takes over holds a place that is not his (a new heat's row numbers its position):
@@ -358,7 +373,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   } else if (time.time) {
     res->time = time.time->time;
   }
-  SaveTrackResult(c, *res, true, says, time.time ? time.time->finer : std::nullopt);
+  SaveTrackResult(c, *res, says, time.time ? time.time->finer : std::nullopt);
   c.counters.Round(c.event_id, c.round);
   if (!named) return;
   if (!Str(r.name).empty()) {
@@ -387,8 +402,9 @@ void RelayRow(FedContext& c, const FedRow& r) {
   const char* t = "マスタ_Rエントリー";
 
   if (!found->has_team) {
-    TeamFirstRow(c, r.id, slot, c.heat, c.lane, Str(r.name), Str(r.prefecture), r.place, r.time,
-                 false, [&](TrackResult& res) { return ApplyRemark(r, res.status, res.remark); });
+    TeamFirstRow(
+        c, r.id, slot, c.heat, c.lane, Str(r.name), Str(r.prefecture), r.place, r.time, false,
+        [&](TrackResult& res, LineSays& says) { ApplyRemark(r, res.status, res.remark, says); });
     if (c.relay_members) c.relay_members->Restore(c.event_id, c.round, slot, Str(r.name));
     WriteGroup(c, "マスタ_Rエントリー", slot, c.round, TeamKey(Str(r.name)), r);
   }
@@ -459,7 +475,8 @@ void FieldRow(FedContext& c, const FedRow& r) {
     return;
   }
 
-  LineSays says;
+  views::FieldLine& l = f->line;
+  LineSays& says = l.says;
   bool marked = false;
   if (r.time) {
     const std::string& m = *r.time;
@@ -467,23 +484,23 @@ void FieldRow(FedContext& c, const FedRow& r) {
         m.find("記録") != std::string::npos) {
       std::string s = Mod0000::ParseStatus(m);
       if (!s.empty()) {
-        f->status = s;
+        l.status = s;
         says.status = true;
       }
     } else if (auto v = Mod0000::DecimalWritten(m, 2)) {
-      f->mark = v;
+      l.mark = v;
       marked = true;
     }
   }
-  if (ApplyRemark(r, f->status, f->remark)) says.status = true;
+  ApplyRemark(r, l.status, l.remark, says);
   if (r.wind) {
-    if (auto w = Mod0000::DecimalWritten(*r.wind, 1)) f->wind = w;
+    if (auto w = Mod0000::DecimalWritten(*r.wind, 1)) l.wind = w;
   }
-  const LineSays place = ApplyPlace(r.place, f->status, f->place);
+  const LineSays place = ApplyPlace(r.place, l.status, l.place);
   says.status = says.status || place.status;
   says.place = place.place;
-  StatesStatus(says, f->status, marked);
-  WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
+  StatesStatus(says, l.status, marked);
+  WriteFieldResult(c, *f, RowCompetitor(r, bib));
   KeepHeldCompetitor(c, "マスタ_フィールド", f->id, -1, bib, r);
   WriteGroup(c, "マスタ_フィールド", f->id, -1, bib ? std::to_string(*bib) : "", r);
   WriteOfficialMark(c, f->id, r);
@@ -698,9 +715,12 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   Statement times =
       s.Prepare("SELECT IFNULL([ラウンド], ''), [記録] FROM " + table +
                 " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
-  Statement refused = s.Prepare(
-      "SELECT IFNULL([ラウンド], ''), IFNULL([組], 0), [レーン／試技順] FROM " + table +
-      " WHERE [クラス] = ? AND [種目] = ? AND [拒否] IS NOT NULL AND [レーン／試技順] > 0");
+  // What each line taken names: its round, heat, lane and athlete (a relay line its team).
+  Statement named =
+      s.Prepare("SELECT IFNULL([ラウンド], ''), IFNULL([組], 0), IFNULL([レーン／試技順], 0), " +
+                std::string(kind == 2 ? "''" : "IFNULL([ナンバー], '')") +
+                ", IFNULL([選手名／チーム名], '') FROM " + table +
+                " WHERE [クラス] = ? AND [種目] = ? AND " + accepted);
   StatementCache sql(db_);
   auto run = [&sql](const char* text, const auto&... values) {
     Statement& st = sql.Get(text);
@@ -903,18 +923,6 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         athletes_->Hold(id);
         relay_members_->Hold(id);
         HoldAthletes(id);
-        // The slots refused lines name keep their athletes.
-        if (kind == 1 || kind == 2) {
-          refused.Reset();
-          refused.BindAll(cls, ev);
-          while (refused.Step()) {
-            const auto r = placed.find(refused.Text(0));
-            if (r == placed.end()) continue;
-            refused_slots_->Hold(id, k, r->second, std::max<int64_t>(refused.Int64(1), 1),
-                                 refused.Int64(2));
-          }
-          refused.Reset();
-        }
         if (single && k == 0) {
           std::map<int64_t, int64_t>& lanes_of = road_lanes_[id];
           Statement held = db_.Prepare(
@@ -924,13 +932,52 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
           held.BindAll(id);
           while (held.Step()) lanes_of.try_emplace(held.Int64(0), held.Int64(1));
         }
+        // The athletes and teams of the rounds the files fill that no line taken names keep their
+        // slots, results and places: a file of one heat, or of some of its lanes, empties no
+        // other, and a refused line writes nothing. One the files put elsewhere goes there.
+        if (k == 0 || k == 1) {
+          const std::map<int64_t, int64_t>& road = road_lanes_[id];
+          named.Reset();
+          named.BindAll(cls, ev);
+          while (named.Step()) {
+            const auto r = placed.find(named.Text(0));
+            if (r == placed.end() || !holds[r->second]) continue;
+            std::optional<int64_t> lane;
+            if (named.Int64(2) > 0) lane = named.Int64(2);
+            bool ok = true;
+            const std::optional<int64_t> bib = ParseBib(named.Text(3), ok);
+            std::optional<std::string> who;
+            if (kind == 2) {
+              who = NullIfEmpty(named.Text(4));
+            } else if (ok && bib) {
+              who = "#" + std::to_string(*bib);
+            } else if (!named.Text(4).empty()) {
+              who = named.Text(4);
+            }
+            if (single && k == 0) {
+              // A road runner takes the position his bib held, else the next one free.
+              const auto at = bib ? road.find(*bib) : road.end();
+              lane = at == road.end() ? std::nullopt : std::optional<int64_t>(at->second);
+            }
+            athletes_->Names(id, r->second, std::max<int64_t>(named.Int64(1), 1), lane, who);
+          }
+          named.Reset();
+          for (int r = 0; r < 3; ++r) {
+            if (!holds[r]) continue;
+            const views::KeptSlots kept = athletes_->KeepUnnamed(id, k, r, true);
+            for (const auto& [heat, position] : kept.positions) {
+              kept_positions_.emplace_back(HeatPositions::Key{id, r, heat}, position);
+            }
+            if (!single) continue;
+            for (const auto& [heat, lane] : kept.lanes) road_taken_.insert({id, lane});
+          }
+        }
         Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(lanes[2]));
         for (int r = 0; r < 3; ++r) {
           const auto h = static_cast<int16_t>(std::min<int64_t>(heats[r], 899));
           const auto l = static_cast<int16_t>(std::min<int64_t>(lanes[r], 899));
           // The field rows are written by trial order: none is emptied.
           if (holds[r] && k != 2) {
-            refused_slots_->HoldWithoutResultRow(id, k, r);
             AddRoundSlots(db_, id, r, k, h, l);
           } else {
             CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id),
@@ -1119,9 +1166,6 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
                  &road_taken_};
     if (const OptText refused = cols.Get("拒否"); refused) {
       AppendRowError(error_text_, r.id, *refused);
-      if (e.id != 0 && round_ok && refused_slots_->Holds(e.id, round, heat, lane)) {
-        KeepRefusedPlace(c, heat, lane);
-      }
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
@@ -1137,7 +1181,6 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
 }
 
 void FederationImport::SettleKind() {
-  refused_slots_->Restore();
   athletes_->Settle();
   for (const auto& [e, r] : to_rank_) views::SettleRound(db_, static_cast<int32_t>(e), r);
   to_rank_.clear();
@@ -1145,7 +1188,6 @@ void FederationImport::SettleKind() {
   // row, and each team's members, are read again when its files empty their rounds.
   athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
   relay_members_ = std::make_unique<RelayMembers>(db_);
-  refused_slots_ = std::make_unique<RefusedSlots>(db_);
   held_athletes_.clear();
 }
 
@@ -1381,7 +1423,6 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     settle_ = std::make_unique<views::RoundSettle>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
     relay_members_ = std::make_unique<RelayMembers>(db_);
-    refused_slots_ = std::make_unique<RefusedSlots>(db_);
     // A competition made for the files takes the settings they say nothing of first: the
     // excluded division tells a ranking group the files wrote as a class.
     Update_FixedProperties();
@@ -1435,12 +1476,18 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       round_places_.clear();
       road_lanes_.clear();
       road_taken_.clear();
+      // Files of a kind none of whose lines is taken change nothing, as they change nothing read
+      // alone: the events and rounds set up for them go.
+      Transaction kind_tx(db_);
+      const RunCounters counted = counters_;
+      bool taken = false;
       Add_Shumoku(kind, of_kind);
       for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].first != kind) continue;
         show_file(i);
         error_text_ += read_errors[i];
         Update_Entry(kind, tables[i], hooks);
+        taken = taken || first_accepted_;
         // The meet's properties come from the first row the run took, not from whatever the
         // file begins with; a file none of whose rows was taken gives none, and the run goes on.
         if (first_accepted_ && !properties_written) {
@@ -1451,6 +1498,12 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       // The kind's files are settled together, once all their lines are written: a file settled
       // alone would take the rows another file of the kind wrote for rows no line wrote.
       SettleKind();
+      if (taken) {
+        kind_tx.Commit();
+      } else {
+        kind_tx.Rollback();
+        counters_ = counted;
+      }
     }
     // Nothing taken from any file: the refused rows are listed, and nothing is changed.
     if (!properties_written) {
@@ -1469,7 +1522,6 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     return true;
   });
   settle_.reset();
-  refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();
   matcher_.reset();

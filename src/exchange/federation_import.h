@@ -16,7 +16,8 @@
 // others. The meet's properties come from the first row the run took; a run that takes no row at
 // all lists the refused rows, says so and keeps nothing. The files are taken kind by kind: those
 // of one kind are written, then settled and ranked together, and the next kind finds the meet as
-// a run of its own would, so files read together give what they give one after another.
+// a run of its own would, so files read together give what they give one after another (the
+// files of a kind none of whose lines is taken change nothing, as they change nothing alone).
 
 #include <cstdint>
 #include <filesystem>
@@ -51,7 +52,6 @@ class AthleteRows;
 namespace ryvale::exchange {
 class CompetitorMatcher;
 class RelayMembers;
-class RefusedSlots;
 
 // One row of the file list of a scan.
 struct FederationFile {
@@ -148,8 +148,7 @@ class FederationImport {
   void ResolveClasses(const std::string& table, int kind);
   // Where each track, relay or road line's athlete stood in his heat before the import:
   // [元表示順] his row's screen position, [元順位] the place his status keeps hidden, [元同着]
-  // whether the line gives the place he held; and the positions of rows holding a result on a
-  // lane nobody held, which no line takes.
+  // whether the line gives the place he held.
   void HeldPositions(const std::string& table, int kind);
   // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same
   // heat or trial order of an event, one line each ("●" the two names and what they share); empty
@@ -170,7 +169,6 @@ class FederationImport {
   // The rounds the run writes, settled with each kind and told once it is committed.
   std::unique_ptr<views::RoundSettle> settle_;
   std::unique_ptr<RelayMembers> relay_members_;
-  std::unique_ptr<RefusedSlots> refused_slots_;
   // The event rounds the kind's files wrote, to rank once they are settled.
   std::vector<std::pair<int64_t, int>> to_rank_;
   // Per division and event of the file: round text -> round number; rounds past the third have
@@ -183,7 +181,8 @@ class FederationImport {
   // Per event, round (-1 for the rows of a field event) and athlete (bib, or a relay's team in
   // one width): what he held before the import, noted by HoldAthletes.
   std::map<std::tuple<int64_t, int, std::string>, HeldAthlete> held_athletes_;
-  // The positions of heats the files fill whose rows hold a result no line takes.
+  // The screen positions of the rows of the heats the files name that hold an athlete, or a
+  // result on a lane nobody held, whom no line names: no line takes them.
   std::vector<std::pair<HeatPositions::Key, int>> kept_positions_;
   void HoldAthletes(int64_t event_id);
 };

@@ -42,20 +42,37 @@ int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap) {
 }
 
 int64_t FieldOrdersHeld(Database& db, int64_t event_id) {
-  return db.QueryInt("SELECT IFNULL(MAX([試技順]), 0) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
-                     event_id)
+  return db
+      .QueryInt("SELECT IFNULL(MAX([試技順]), 0) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+                event_id)
       .value_or(0);
 }
 
-RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
-  if (round < 0 || round > 2) return {time, std::nullopt};
+namespace {
+
+// The kind, time display and timing of an event's round; nothing for a round the event lacks.
+struct RoundTiming {
+  int kind = 0, display = 0, unit = 0;
+};
+std::optional<RoundTiming> ReadRoundTiming(Database& db, int64_t event_id, int round) {
+  if (round < 0 || round > 2) return std::nullopt;
   const std::string r = std::to_string(round);
-  Statement st = db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" +
-                            r + "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
+  Statement st =
+      db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" + r +
+                 "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
-  if (!st.Step()) return {time, std::nullopt};
-  const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
-      static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
+  if (!st.Step()) return std::nullopt;
+  return RoundTiming{static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)),
+                     static_cast<int>(st.Int64(2))};
+}
+
+}  // namespace
+
+RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
+  const std::optional<RoundTiming> timing = ReadRoundTiming(db, event_id, round);
+  if (!timing) return {time, std::nullopt};
+  const std::optional<setup::TimeForm> form =
+      setup::RoundTimeForm(timing->kind, timing->display, timing->unit);
   if (!form) return {time, std::nullopt};
   // A shorter fraction means the zeros after it: 10.9 into an electronic round is 10.90. The
   // same digits are still written in the round's form: 61.20 into a minutes round is 1:01.20,
@@ -67,6 +84,21 @@ RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t tim
           setup::ConvertTime(time, written, form->fraction + 1, form->seconds)};
 }
 
+std::optional<Mod0000::TimeColumn> RoundTimeColumn(Database& db, int64_t event_id, int round) {
+  const std::optional<RoundTiming> t = ReadRoundTiming(db, event_id, round);
+  if (!t || !setup::RoundTimeForm(t->kind, t->display, t->unit)) return std::nullopt;
+  return Mod0000::TimeColumn{t->display, t->unit, false, t->kind == 1};
+}
+
+const char* FileTimeRefusal(std::string_view text, int display, bool relay) {
+  if (Mod0000::UnreadableTime(text)) return kRecordError;
+  // Digits alone are a stored time's, no written form.
+  if (!Mod0000::TimeWritten(text)) return nullptr;
+  const Mod0000::TimeReading r = Mod0000::ReadTime(text, {display, 0, false, relay});
+  if (!r.refused) return nullptr;
+  return r.why == Mod0000::kPairsOver59 ? kRecordPairsError : kRecordError;
+}
+
 FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view text) {
   FileTime t;
   if (Mod0000::UnreadableTime(text)) {
@@ -74,17 +106,22 @@ FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view
     return t;
   }
   if (const std::optional<Mod0000::WrittenTime> w = Mod0000::TimeWritten(text)) {
-    t.time = TimeInRoundUnit(db, event_id, round, w->time, w->digits);
+    const std::optional<Mod0000::TimeColumn> column = RoundTimeColumn(db, event_id, round);
+    if (!column) {
+      t.time = RoundTime{w->time, std::nullopt};
+      return t;
+    }
+    const Mod0000::TimeReading r = Mod0000::ReadTime(text, *column);
+    if (r.refused || !r.time) {
+      t.refused = true;
+      return t;
+    }
+    t.time = RoundTime{*r.time, r.finer};
   } else if (Mod0000::ParseStatus(Mod0000::TrimSpaces(text)).empty()) {
-    if (const std::optional<int64_t> digits = DigitsNumber(text, 18)) t.time = RoundTime{*digits, std::nullopt};
+    if (const std::optional<int64_t> digits = DigitsNumber(text, 18))
+      t.time = RoundTime{*digits, std::nullopt};
   }
   return t;
-}
-
-std::string FinerTimeSet(std::string_view time, std::string_view finer) {
-  const std::string t(time), f(finer);
-  return "[記録詳細] = CASE WHEN " + t + " IS NULL THEN NULL WHEN " + f + " IS NOT NULL THEN " + f +
-         " WHEN [記録] = " + t + " THEN [記録詳細] END";
 }
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
@@ -171,34 +208,9 @@ std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::opt
   return c.athletes->FindTrack(c.event_id, c.round, heat, lane, position, who);
 }
 
-void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says,
+void SaveTrackResult(RowContext& c, const TrackResult& r, LineSays says,
                      std::optional<int64_t> finer_time) {
-  c.athletes->TakeTrack(r);
-  static const std::string finer = FinerTimeSet("?4", "?7");
-  if (with_remark) {
-    Statement& up = c.sql.Get(
-        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, "
-        "[備考] = ?6, " +
-        finer + " WHERE [ID] = ?5");
-    up.BindAll(r.place, r.status, r.lane, r.time, r.id,
-               FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")), finer_time);
-    up.Run();
-  } else {
-    Statement& up = c.sql.Get(
-        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, " +
-        FinerTimeSet("?4", "?6") + " WHERE [ID] = ?5");
-    up.BindAll(r.place, r.status, r.lane, r.time, r.id, finer_time);
-    up.Run();
-  }
-  c.athletes->WroteTrack(r.id, says);
-}
-
-void KeepRefusedPlace(RowContext& c, int64_t heat, int64_t lane) {
-  c.positions.BeginRow();
-  const int pos = c.positions.Next({c.event_id, c.round, heat});
-  const std::optional<TrackResult> row = FindTrackResult(c, heat, lane, pos);
-  if (!row || row->lane != lane) return c.positions.UndoRow();
-  c.athletes->TakeTrack(*row);
+  c.athletes->WriteTrack(r, says, finer_time);
 }
 
 void ReadEntrySlots(Statement& query, int64_t event_id, int round,
@@ -253,7 +265,7 @@ std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
                   const std::optional<std::string>& place, const std::optional<std::string>& record,
-                  bool files_status, const std::function<bool(TrackResult&)>& remark) {
+                  bool files_status, const std::function<void(TrackResult&, LineSays&)>& remark) {
   const char* t = "マスタ_Rエントリー";
   if (c.athletes) c.athletes->Enter(views::EntryRow::kRelay, slot, team);
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
@@ -261,21 +273,22 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
                FitToColumn(t, "都道府県", prefecture), slot);
   if (!c.positions.FirstForSlot({c.event_id, c.round, heat, lane})) return;
   const int pos = c.positions.Next({c.event_id, c.round, heat});
-  std::optional<TrackResult> res = FindTrackResult(c, heat, lane, pos);
+  // The team the line names: a team new to the lane takes nothing of its row.
+  std::optional<TrackResult> res = FindTrackResult(
+      c, heat, lane, pos, team.empty() ? std::nullopt : std::optional<std::string_view>(team));
   if (!res) {
     AppendRowError(c.errors, id, kHeatLaneError);
     return;
   }
   if (files_status) res->status.reset();
   LineSays says = ApplyPlace(place, res->status, res->place);
-  if (remark && remark(*res)) says.status = true;
+  if (remark) remark(*res, says);
   if (files_status) says.status = true;
   const FileTime time = record ? TimeOfRound(c.db, c.event_id, c.round, *record) : FileTime();
   StatesStatus(says, res->status, time.time.has_value());
   res->lane = lane;
   if (time.time) res->time = time.time->time;
-  SaveTrackResult(c, *res, static_cast<bool>(remark), says,
-                  time.time ? time.time->finer : std::nullopt);
+  SaveTrackResult(c, *res, says, time.time ? time.time->finer : std::nullopt);
 }
 
 void RelayMembers::Hold(int64_t event_id) {
@@ -384,88 +397,6 @@ std::optional<int> RoundNamed(Database& db, int64_t event_id, std::string_view n
   return std::nullopt;
 }
 
-namespace {
-
-// Who an entry slot holds: its bib, else its name; a relay slot's team; "" for nobody.
-const char* SlotWho(int kind) {
-  return kind == 1 ? "IFNULL([チーム名], '')" : "IFNULL('#' || [ナンバー], IFNULL([競技者名], ''))";
-}
-
-}  // namespace
-
-void RefusedSlots::Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane) {
-  if (kind != 0 && kind != 1) return;
-  const auto key = std::make_tuple(event_id, round, heat, lane);
-  if (held_.count(key)) return;
-  Statement st = db_.Prepare(std::string("SELECT ") + SlotWho(kind) + ", * FROM " +
-                             (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
-                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
-                             " AND [レーン] = ? ORDER BY [ID] LIMIT 1");
-  st.BindAll(event_id, round, heat, lane);
-  if (!st.Step() || st.Text(0).empty()) return;
-  Held h;
-  h.kind = kind;
-  h.who = kind == 1 ? TeamKey(st.Text(0)) : st.Text(0);
-  for (int i = 1; i < st.ColumnCount(); ++i) {
-    const std::string column = st.ColumnName(i);
-    if (column == "ID" || column == "種目ID" || column == "ラウンド" || column == "組" ||
-        column == "レーン")
-      continue;
-    h.columns.push_back("[" + column + "]");
-    h.values.push_back(st.Value(i));
-  }
-  held_.emplace(key, std::move(h));
-}
-
-void RefusedSlots::HoldWithoutResultRow(int64_t event_id, int kind, int round) {
-  if (kind != 0 && kind != 1) return;
-  std::vector<std::pair<int64_t, int64_t>> slots;
-  Statement st = db_.Prepare(
-      std::string("SELECT e.[組], e.[レーン] FROM ") +
-      (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
-      " AS e WHERE e.[種目ID] = ?1 AND e.[ラウンド] = ?2 AND e.[組] IS NOT NULL"
-      " AND e.[レーン] IS NOT NULL AND NOT EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r"
-      " WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2 AND r.[組] = e.[組]"
-      " AND r.[レーン] = e.[レーン]) ORDER BY e.[ID]");
-  st.BindAll(event_id, round);
-  while (st.Step()) slots.emplace_back(st.Int64(0), st.Int64(1));
-  st = Statement();
-  for (const auto& [heat, lane] : slots) Hold(event_id, kind, round, heat, lane);
-}
-
-void RefusedSlots::Restore() {
-  for (const auto& [key, h] : held_) {
-    const auto& [event_id, round, heat, lane] = key;
-    const std::string table = h.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
-    // The slot as it stands, and where its athlete stands in the round now.
-    Statement st =
-        db_.Prepare(std::string("SELECT [ID], [組], [レーン], ") + SlotWho(h.kind) + " FROM " +
-                    table + " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
-    st.BindAll(event_id, round);
-    std::optional<int64_t> slot;
-    bool empty = false, elsewhere = false;
-    while (st.Step()) {
-      const std::string who = h.kind == 1 ? TeamKey(st.Text(3)) : st.Text(3);
-      if (!slot && st.OptInt64(1) == heat && st.OptInt64(2) == lane) {
-        slot = st.Int64(0);
-        empty = who.empty();
-      } else if (who == h.who) {
-        elsewhere = true;
-      }
-    }
-    st = Statement();
-    if (!slot || !empty || elsewhere) continue;
-    std::string sets;
-    for (const std::string& column : h.columns)
-      sets += (sets.empty() ? "" : ", ") + column + " = ?";
-    Statement put = db_.Prepare("UPDATE " + table + " SET " + sets + " WHERE [ID] = ?");
-    int i = 0;
-    for (const DbValue& v : h.values) put.Bind(++i, v);
-    put.Bind(++i, *slot);
-    put.Run();
-  }
-}
-
 int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,
                 const std::string& name, int leg) {
   if (leg < 1 || leg > 8) return 0;
@@ -537,19 +468,23 @@ std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order) {
   st.BindAll(c.event_id, order);
   std::optional<FieldResult> f;
   if (st.Step()) {
-    f = FieldResult{st.Int64(0),    st.OptInt64(1), st.OptText(2),
-                    st.OptInt64(3), st.OptInt64(4), st.OptText(5)};
+    f = FieldResult{st.Int64(0), {}};
+    views::FieldLine& l = f->line;
+    l.mark = st.OptInt64(1);
+    l.remark = st.OptText(2);
+    l.wind = st.OptInt64(3);
+    l.place = st.OptInt64(4);
+    l.status = st.OptText(5);
   }
   st.Reset();
   return f;
 }
 
-void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d, LineSays says) {
-  WriteResultCompetitor(c, "マスタ_フィールド", f.id, d,
-                        ", [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?, [失格棄権] = ?", f.mark,
-                        FitToColumn("マスタ_フィールド", "備考", f.remark.value_or("")), f.wind,
-                        f.place, f.status);
-  c.athletes->WroteField(f.id, says);
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d) {
+  WriteResultCompetitor(c, "マスタ_フィールド", f.id, d, "");
+  views::FieldLine line = f.line;
+  line.remark = FitToColumn("マスタ_フィールド", "備考", line.remark.value_or(""));
+  c.athletes->WriteField(f.id, line);
 }
 
 }  // namespace ryvale::exchange

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/result_values.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_support.h"
 #include "views/athlete_rows.h"
@@ -57,23 +58,27 @@ struct RoundTime {
 };
 RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
 
-// A time cell of a file for a track round (results CSV, federation files): written with its point
-// or units, the time it writes in the round's digits (TimeInRoundUnit: 10.9 into an electronic
-// round is 10.90, 10.66 into a hand-timed one 10.7 with 10.66 as its finer time); digits alone
-// the stored time they are; nothing for an empty cell or a status word. `refused` for a text no
-// form reads (a letter among its digits: "1O.80", "Z W").
+// The column [記録] of an event's round as a file's time is read for (Mod0000::ReadTime);
+// nothing for an event or round that keeps no times.
+std::optional<Mod0000::TimeColumn> RoundTimeColumn(Database& db, int64_t event_id, int round);
+
+// A time cell of a file for a track round (results CSV, federation files, NANS): written with
+// its point, marks or units, the time it writes in the round's digits, read as the grid reads
+// a typed time (Mod0000::ReadTime: 10.9 into an electronic round is 10.90, 10.66 into a
+// hand-timed one 10.7 with 10.66 as its finer time, 10"95 is 10.95, 1:02:31.5 into a road round
+// 1:02:32 with 1:02:31.5 as its finer time); digits alone the stored time they are; nothing for
+// an empty cell or a status word. `refused` for a text the round reads as no time.
 struct FileTime {
   std::optional<RoundTime> time;
   bool refused = false;
 };
 FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view text);
-
-// The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL value `time`
-// (a parameter such as "?3") with the file's finer time `finer`: the file's finer time where it
-// gives one, else the row's own while its time stays, none without a time; so a finer time
-// always rounds to its time, and a file that carries none (the meet's own read back) keeps what
-// the row holds, beside a status too, as the time is kept beside it.
-std::string FinerTimeSet(std::string_view time, std::string_view finer);
+// The row error of a file's time text for a round shown in `display` (time_display; a relay's
+// `relay`), known before any event is written: a text no form reads (kRecordError: a letter among
+// its digits, "1O.80", "Z W"), or one whose seconds beside its minutes or minutes beside its hours
+// reach 60 (kRecordPairsError: "1:60.12", "10:95" in a road race); nullptr for a time, digits
+// alone, a status word or nothing.
+const char* FileTimeRefusal(std::string_view text, int display, bool relay = false);
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
                    int16_t lanes);
@@ -153,38 +158,6 @@ class TeamLines {
 // The round of an event whose name (ラウンド呼称) is `name`; nothing when none is.
 std::optional<int> RoundNamed(Database& db, int64_t event_id, std::string_view name);
 
-// The entry slots that lines an import refused named, as they stood before the import emptied
-// their rounds: a refused line writes nothing, so the athlete or team of the slot it named keeps
-// his entry there, and with it his result, unless the file put him elsewhere in the round.
-class RefusedSlots {
- public:
-  explicit RefusedSlots(Database& db) : db_(db) {}
-  // Before the round is emptied: the slot of the event's kind (0 individual, 1 relay) a refused
-  // line names.
-  void Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
-  // Before a round a file fills is emptied: every slot whose lane has no result row in its heat
-  // (a heat not run yet, a lane nobody typed into). The meet's own files cannot name such an
-  // athlete, so a file leaving him out says nothing of him.
-  void HoldWithoutResultRow(int64_t event_id, int kind, int round);
-  // Whether the slot held an athlete or team to keep.
-  bool Holds(int64_t event_id, int round, int64_t heat, int64_t lane) const {
-    return held_.count({event_id, round, heat, lane}) > 0;
-  }
-  // Once the lines are written, before the rows are settled: each slot still empty takes back
-  // its athlete or team.
-  void Restore();
-
- private:
-  struct Held {
-    int kind = 0;
-    std::vector<std::string> columns;
-    std::vector<DbValue> values;
-    std::string who;  // bib or name, or the team in one width
-  };
-  Database& db_;
-  std::map<std::tuple<int64_t, int, int64_t, int64_t>, Held> held_;
-};
-
 // What a staged row is written with: the event and round it goes to, and the run's state.
 struct RowContext {
   Database& db;
@@ -226,8 +199,8 @@ LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::
 // nothing of the result leaves the athlete the status he holds.
 void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked);
 
-// The heat's wind, from the first row placed in it that gives one, as Mod0000::DecimalWritten reads it in
-// tenths ("+1.2", "1.25" is 1.3, "12"); a text without digits leaves it.
+// The heat's wind, from the first row placed in it that gives one, as Mod0000::DecimalWritten reads
+// it in tenths ("+1.2", "1.25" is 1.3, "12"); a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 
 // The result row of the athlete in this lane of a heat of the context's round, for the line
@@ -235,15 +208,11 @@ void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>
 std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
                                            int position,
                                            std::optional<std::string_view> who = std::nullopt);
-// Takes the row for its athlete, writes place, status, lane and time back, and the remark only
-// when the file has one; `says` what the line stated. The finer time is the line's where it
-// writes finer digits than its round keeps, else the row's own while its time stays.
-void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says,
+// Writes the row for its athlete (AthleteRows::WriteTrack): place, status, lane and time, and the
+// remark where `says` states one. The finer time is the line's where it writes finer digits than
+// its round keeps, else the row's own while its time stays.
+void SaveTrackResult(RowContext& c, const TrackResult& r, LineSays says,
                      std::optional<int64_t> finer_time = std::nullopt);
-
-// A refused line writes nothing; the row of the athlete holding the lane it named keeps the
-// line's place in the heat, as the slot keeps him (RefusedSlots).
-void KeepRefusedPlace(RowContext& c, int64_t heat, int64_t lane);
 
 // The individual entry slot at heat and lane of the context's round.
 std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane);
@@ -271,12 +240,13 @@ int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,
 // to 18 digits). A heat without a row left is a row error; the team and its runners are still
 // taken. With `files_status` the team takes the file's status (none beside a place); else a
 // status the file does not give stays with the team where the line gives no place and no time
-// (StatesStatus). `remark` sets the result's remark where the file carries one (the remark is
-// then written) and answers whether it gave a status.
+// (StatesStatus). `remark` sets the result's remark where the file carries one, and a status the
+// remark gives, saying which it stated.
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
                   const std::optional<std::string>& place, const std::optional<std::string>& record,
-                  bool files_status, const std::function<bool(TrackResult&)>& remark = nullptr);
+                  bool files_status,
+                  const std::function<void(TrackResult&, LineSays&)>& remark = nullptr);
 
 // "UPDATE [table] SET" the competitor columns, [マスタ外], then `more` (", [x] = ?" each),
 // " WHERE [ID] = ?".
@@ -325,19 +295,16 @@ void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot
   WriteCompetitor(c, table, slot, w, outside, more, values...);
 }
 
-// A row of [マスタ_フィールド] as a result file writes it.
+// A row of [マスタ_フィールド] as a result file writes it: the row as found, and what the line
+// writes into it.
 struct FieldResult {
   int64_t id = 0;
-  std::optional<int64_t> mark;
-  std::optional<std::string> remark;
-  std::optional<int64_t> wind;
-  std::optional<int64_t> place;
-  std::optional<std::string> status;
+  views::FieldLine line;
 };
 // The field row of the event with this trial order.
 std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order);
-// The result and the result file's competitor into the field row; `says` what the line stated.
-void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d, LineSays says);
+// The result file's competitor and the result into the field row (AthleteRows::WriteField).
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d);
 
 // The writer of each event kind: 0 individual track, 1 relay, 2 field.
 template <class Context, class Row>

@@ -212,11 +212,6 @@ void WrittenTiming::Take(std::string_view time) {
   }
 }
 
-std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars) {
-  if (std::optional<int64_t> t = Mod0000::TimeFromText(text)) return t;
-  return DigitsNumber(text, max_chars);
-}
-
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {
   ok = true;
   const std::string_view plain = TrimBlankView(text);
@@ -347,9 +342,15 @@ EventIndex::EventIndex(Database& db) : db_(db) {
 }
 
 std::string EventIndex::Key(std::string_view division, std::string_view event) {
+  // A file's lines of one event come together: the key of the names asked for last is kept.
+  thread_local std::string last_division, last_event, last_key;
+  if (!last_key.empty() && division == last_division && event == last_event) return last_key;
   std::string k = cp932::JetKey(division);
   k.push_back('\xff');  // no key holds this byte at a character's start
   k += cp932::JetKey(event);
+  last_division = division;
+  last_event = event;
+  last_key = k;
   return k;
 }
 

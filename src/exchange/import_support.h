@@ -26,6 +26,7 @@ inline constexpr const char* kTrialOrderError = " 試技順の値が不正です
 inline constexpr const char* kRoundError = " ラウンドの値が不正です";
 inline constexpr const char* kBibError = " ナンバーの値が不正です";
 inline constexpr const char* kRecordError = " 記録の値が不正です";
+inline constexpr const char* kRecordPairsError = " 記録の値が不正です（分と秒は59までです）";
 inline constexpr const char* kWindError = " 風の値が不正です";
 inline constexpr const char* kClassEventError = " クラスまたは種目の値がありません";
 
@@ -158,9 +159,6 @@ class WrittenTiming {
   std::optional<int> fraction_;  // the most fraction digits a time writes
 };
 
-// A time field: written with separators or units, the time it reads (Mod0000::TimeFromText:
-// "100.00" is 1:40.00); otherwise DigitsNumber.
-std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars);
 // A bib: nothing for an empty text, the number for a whole number (full-width digits too);
 // false in `ok` for anything else.
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -151,6 +152,16 @@ OptInt PlaceOf(const RecordRow& r) {
 // record, none (StatesStatus); only a line without either leaves him the status he holds.
 bool RecordStatesStatus(const RecordRow& r) { return r.status.has_value() || r.record.has_value(); }
 
+// The round of a MARK5 round number: 1, 3 and 4 are the meet's three; none for another.
+int RoundOf(int64_t number) { return number == 1 ? 0 : number == 3 ? 1 : number == 4 ? 2 : -1; }
+
+// The athlete a record line names, as the rows name him: "#" and his bib, else his name; a
+// relay line its team.
+std::optional<std::string> Who(const RecordRow& r) {
+  if (r.bib) return "#" + std::to_string(*r.bib);
+  return NullIfEmptyOpt(r.name);
+}
+
 // The byte limit of a column of the open competition, read once.
 class Limit {
  public:
@@ -238,9 +249,10 @@ const Mark5Import::FoundEvent& Mark5Import::LookUpEvent(const std::string& divis
     found.id = *id;
     found.kind = static_cast<int>(
         db_.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", *id).value_or(-1));
-    found.road = found.kind == 0 && db_.QueryInt("SELECT [タイム表示] FROM [マスタ_実施競技]"
-                                                 " WHERE [ID] = ?",
-                                                 *id) == time_display::kRoad;
+    found.road = found.kind == 0 && db_.QueryInt(
+                                        "SELECT [タイム表示] FROM [マスタ_実施競技]"
+                                        " WHERE [ID] = ?",
+                                        *id) == time_display::kRoad;
   }
   return events_.emplace(std::move(key), found).first->second;
 }
@@ -277,10 +289,6 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Statement update_entry = db_.Prepare(
       "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
       " [所属] = ?, [都道府県] = ?, [マスタ外] = 1, [学年] = IIF(?, ?, [学年]) WHERE [ID] = ?");
-  Statement update_result = db_.Prepare(
-      "UPDATE [マスタ_トラック記録] SET [レーン] = ?1, [着順] = ?2, [記録] = ?3,"
-      " [失格棄権] = IIF(?4, ?5, [失格棄権]), [備考] = IIF(?6, ?7, [備考]), " +
-      FinerTimeSet("?3", "?9") + " WHERE [ID] = ?8");
   Statement update_wind = db_.Prepare("UPDATE [マスタ_トラック風] SET [風] = ? WHERE [ID] = ?");
   // A team and its runners in one write: a runner the line leaves out (order 0 or 9) keeps its
   // columns through IIF.
@@ -309,10 +317,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Statement update_team = db_.Prepare(team_sql);
   Statement update_field = db_.Prepare(
       "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
-      " [所属] = ?, [都道府県] = ?, [順位] = ?, [記録] = ?, [風] = ?, [マスタ外] = 1,"
-      " [学年] = IIF(?, ?, [学年]), [公認記録] = IIF(?, ?, [公認記録]),"
-      " [公認風] = IIF(?, ?, [公認風]), [失格棄権] = IIF(?, ?, [失格棄権]),"
-      " [備考] = IIF(?, ?, [備考]) WHERE [ID] = ?");
+      " [所属] = ?, [都道府県] = ?, [マスタ外] = 1, [学年] = IIF(?, ?, [学年]) WHERE [ID] = ?");
 
   const Limit entry_name(kEntries, "競技者名"), entry_reading(kEntries, "競技者名カナ"),
       entry_grade(kEntries, "学年"), entry_affiliation(kEntries, "所属"),
@@ -400,27 +405,31 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       }
     }
     const std::optional<TrackResult> row =
-        athletes.FindTrack(current.event, current.round, *r.heat, r.lane, pos);
+        athletes.FindTrack(current.event, current.round, *r.heat, r.lane, pos, Who(r));
     if (!row) {
       Refuse(where, "組" + std::to_string(*r.heat) + "に" + std::to_string(pos) +
                         "行目の記録の欄がありません");
     }
-    const OptText status =
-        r.status ? NullIfEmptyOpt(Mod0000::ParseStatus(*r.status)) : std::nullopt;
     const OptText remark = NullIfEmptyOpt(r.remark);
     track_remark.Check(remark, where);
-    athletes.TakeTrack(*row);
     // The file's hundredths, in a round the meet times by hand, as tenths beside them.
     const std::pair<OptInt, OptInt> time = [&]() -> std::pair<OptInt, OptInt> {
       if (!r.record || !r.value || current.road) return {r.record ? r.value : std::nullopt, {}};
       const RoundTime t = TimeInRoundUnit(db_, current.event, current.round, *r.value, 2);
       return {t.time, t.finer};
     }();
-    update_result.Reset();
-    update_result.BindAll(r.lane, PlaceOf(r), time.first, RecordStatesStatus(r), status,
-                          r.remark.has_value(), remark, row->id, time.second);
-    update_result.Run();
-    athletes.WroteTrack(row->id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
+    TrackResult written = *row;
+    written.lane = r.lane;
+    written.time = time.first;
+    if (RecordStatesStatus(r)) {
+      written.status = r.status ? NullIfEmptyOpt(Mod0000::ParseStatus(*r.status)) : std::nullopt;
+    }
+    // A status line gives no place: the athlete keeps the one his status hides.
+    if (PlaceOf(r) || !written.status || !row->own) written.place = PlaceOf(r);
+    written.remark = remark;
+    athletes.WriteTrack(written,
+                        {RecordStatesStatus(r), PlaceOf(r).has_value(), r.remark.has_value()},
+                        time.second);
   };
 
   auto track = [&](const std::string& where, const RecordRow& r) {
@@ -536,12 +545,20 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     athletes.Enter(views::EntryRow::kField, trial->second.id,
                    r.bib ? "#" + std::to_string(*r.bib) : name.value_or(""));
     update_field.Reset();
-    update_field.BindAll(r.bib, name, r.reading, affiliation, r.prefecture, PlaceOf(r),
-                         r.record ? r.value : std::nullopt, stored_wind, grade.has_value(), grade,
-                         official, official_mark, official, official_wind, RecordStatesStatus(r),
-                         status, r.remark.has_value(), remark, trial->second.id);
+    update_field.BindAll(r.bib, name, r.reading, affiliation, r.prefecture, grade.has_value(),
+                         grade, trial->second.id);
     update_field.Run();
-    athletes.WroteField(trial->second.id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
+    views::FieldLine line;
+    line.mark = r.record ? r.value : std::nullopt;
+    line.wind = stored_wind;
+    line.place = PlaceOf(r);
+    line.official = official;
+    line.official_mark = official_mark;
+    line.official_wind = official_wind;
+    line.status = status;
+    line.remark = remark;
+    line.says = {RecordStatesStatus(r), PlaceOf(r).has_value(), r.remark.has_value()};
+    athletes.WriteField(trial->second.id, line);
     // The row as it now stands decides the next lookup of the same trial order.
     trial->second.wind = stored_wind;
   };
@@ -564,7 +581,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     if (e.kind == 2 && *r.round_no < last_round[{*r.division, *r.event}]) return;
     // An event of a kind without entry rows takes nothing.
     if (e.kind < 0 || e.kind > 2) return;
-    const int round = *r.round_no == 1 ? 0 : *r.round_no == 3 ? 1 : *r.round_no == 4 ? 2 : -1;
+    const int round = RoundOf(*r.round_no);
     if (r.code && !r.known_code) {
       Refuse(where, "選手コード" + Quoted(r.code) + "が選手.txtにありません");
     }
@@ -595,14 +612,44 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     counters_.Round(e.id, round);
   };
 
-  // A row that fails ends the run at its error box: retry runs the whole import again, anything
-  // else keeps nothing of it, so no row needs a savepoint of its own.
+  // The lines of an event round follow one another: the athletes they name are told before any
+  // of them is written, so that those of a heat they do not name keep their rows where they stand.
+  std::vector<RecordRow> round_rows;
+  const auto same_round = [](const RecordRow& a, const RecordRow& b) {
+    return a.class_code == b.class_code && a.event_code == b.event_code && a.round_no == b.round_no;
+  };
   int64_t done = 0;
+  const auto write_round = [&] {
+    std::optional<std::tuple<int64_t, int, int>> named;  // event, round, kind
+    for (const RecordRow& r : round_rows) {
+      if (!r.division || !r.event || !r.round_no || !r.heat || !r.lane) continue;
+      const FoundEvent& e = LookUpEvent(*r.division, *r.event);
+      const int round = RoundOf(*r.round_no);
+      if (e.id == 0 || (e.kind != 0 && e.kind != 1) || round < 0) continue;
+      athletes.Hold(e.id);
+      athletes.Names(e.id, round, *r.heat, r.lane, Who(r));
+      named = {e.id, round, e.kind};
+    }
+    if (named) {
+      const auto& [event, round, kind] = *named;
+      for (const auto& [heat, position] : athletes.KeepUnnamed(event, kind, round, false).positions)
+        positions.Keep({event, round, heat}, position);
+    }
+    // A row that fails ends the run at its error box: retry runs the whole import again,
+    // anything else keeps nothing of it, so no row needs a savepoint of its own.
+    for (const RecordRow& r : round_rows) {
+      positions.BeginRow();
+      write_row(r);
+      SetProgress(hooks, ProgressValue(++done, total, 50, 50));
+    }
+    round_rows.clear();
+  };
   while (rows.Step()) {
-    positions.BeginRow();
-    write_row(columns.Read());
-    SetProgress(hooks, ProgressValue(++done, total, 50, 50));
+    RecordRow r = columns.Read();
+    if (!round_rows.empty() && !same_round(round_rows.front(), r)) write_round();
+    round_rows.push_back(std::move(r));
   }
+  write_round();
   athletes.Settle();
 }
 

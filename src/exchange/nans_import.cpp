@@ -224,23 +224,42 @@ void CopyCompetitor(const Ctx& c, const NansLine& l, const char* table, int64_t 
 // One collected result of a track or relay line.
 struct Result {
   int64_t heat = 0, place = 0, lane = 0, time = 0;
-  int written = -1;  // the time's fraction digits as written; -1 for digits in the stored form
+  // A time written with separators, marks or units, read for the round as the grid reads it;
+  // empty for digits in the stored form (`time`).
+  std::string written;
   std::string key, remark;
+  // The athlete the line enters ("#" and his bib, a relay's team), where エントリー is ticked;
+  // else the lane's.
+  std::optional<std::string> who;
+  // The line states the athlete's remark: a line of 欠場 or 途棄 carries none.
+  bool states_remark = true;
 };
 
-Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_view dns_key) {
+// The column the round's times are read for (Mod0000::ReadTime).
+Mod0000::TimeColumn TimeColumnOf(const Ctx& c) {
+  return RoundTimeColumn(c.db, c.event_id, c.round).value_or(Mod0000::TimeColumn{});
+}
+
+Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_view dns_key,
+                     const Mod0000::TimeColumn& column) {
   Result r;
   r.heat = heat;
   r.lane = lane;
-  // A time written with its separators is the time it reads: 100.00 is no 1:00.00.
-  const std::optional<Mod0000::WrittenTime> written = Mod0000::TimeWritten(l.fields[22]);
-  if (!written && Mod0000::UnreadableTime(l.fields[22])) {
-    Refuse(l, "記録" + Quote(l.fields[22]) + "が時間ではありません");
+  // A time written with its separators is the time it reads: 100.00 is no 1:00.00, 10"95 is
+  // 10.95.
+  const std::string& time = l.fields[22];
+  if (const char* refused = FileTimeRefusal(time, column.display, column.relay)) {
+    Refuse(l, "記録" + Quote(time) +
+                  (refused == kRecordPairsError ? "の分と秒は59までです" : "が時間ではありません"));
   }
-  r.time = written ? written->time : Required(l, 22, "記録");
-  if (written) r.written = written->digits;
+  if (Mod0000::TimeWritten(time)) {
+    r.written = time;
+  } else {
+    r.time = Required(l, 22, "記録");
+  }
   r.place = Required(l, 24, "着順");
   NansTrackStatus(l.fields, dns_key, r.key, r.remark);
+  r.states_remark = r.key.empty() || r.key == "1失格";
   if (!r.remark.empty()) {
     NansLine remark_line{l.number, {r.remark}};
     Text(remark_line, 0, "マスタ_トラック記録", "備考", "備考");
@@ -266,36 +285,42 @@ void OrderResults(std::vector<Result>& list) {
 // Writes the ordered results into the rows of their athletes (by lane), put in that order in
 // their heats; true when a row was written. Positions count per heat, so that a file whose heats
 // take turns fills each heat's rows one after the other instead of starting again at every
-// change of heat.
+// change of heat; the rows of the athletes of a heat the file does not name keep theirs.
 bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
-  bool wrote = false;
-  std::map<int64_t, int> positions;
+  HeatPositions positions;
   for (const Result& r : list) {
-    const int position = ++positions[r.heat];
-    const std::optional<TrackResult> found = c.athletes->FindTrack(
-        c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position);
+    c.athletes->Names(c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, r.who);
+  }
+  for (const auto& [heat, position] :
+       c.athletes->KeepUnnamed(c.event_id, c.event.kind, c.round, false).positions) {
+    positions.Keep({c.event_id, c.round, heat}, position);
+  }
+  bool wrote = false;
+  for (const Result& r : list) {
+    const int position = positions.Next({c.event_id, c.round, r.heat});
+    std::optional<TrackResult> found = c.athletes->FindTrack(
+        c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position, r.who);
     if (!found) continue;
-    c.athletes->TakeTrack(*found);
-    const Opt row = found->id;
-    Opt place, lane, time, finer;
-    if (r.place > 0) place = r.place;
-    if (r.lane > 0) lane = r.lane;
-    if (r.time > 0 && r.written < 0) {
-      time = r.time;
+    // A line without a place is numbered by its position, but a status line leaves the athlete
+    // the place his status hides.
+    const bool hidden = !r.key.empty() && found->own && found->place;
+    if (r.place > 0 || !hidden) found->place = r.place > 0 ? Opt(r.place) : Opt(position);
+    found->lane = r.lane > 0 ? Opt(r.lane) : std::nullopt;
+    Opt finer;
+    found->time.reset();
+    if (!r.written.empty()) {
+      const FileTime t = TimeOfRound(c.db, c.event_id, c.round, r.written);
+      if (t.time && t.time->time > 0) {
+        found->time = t.time->time;
+        finer = t.time->finer;
+      }
     } else if (r.time > 0) {
-      const RoundTime t = TimeInRoundUnit(c.db, c.event_id, c.round, r.time, r.written);
-      time = t.time;
-      finer = t.finer;
+      found->time = r.time;
     }
-    const OptText status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
-    const OptText remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
-    c.db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = IFNULL(?1, [画面表示順]), [レーン] = ?2, [記録] = "
-        "?3, [失格棄権] = ?4, [備考] = ?5, " +
-            FinerTimeSet("?3", "?7") + " WHERE [ID] = ?6",
-        place, lane, time, status, remark, *row, finer);
+    found->status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
+    found->remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
     // The file states each athlete's status: none where it gives no code.
-    c.athletes->WroteTrack(*row, {true, r.place > 0});
+    c.athletes->WriteTrack(*found, {true, r.place > 0, r.states_remark}, finer);
     wrote = true;
   }
   return wrote;
@@ -393,6 +418,7 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
   std::vector<Result> list;
   SlotLines taken, entered;
   const std::set<std::pair<int64_t, int64_t>> named = NamedSlots(lines, true);
+  const Mod0000::TimeColumn column = TimeColumnOf(c);
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
@@ -408,7 +434,10 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
       CopyCompetitor(c, l, "マスタ_エントリー", *slot);
     }
     if (c.options.kiroku) {
-      list.push_back(CollectResult(l, heat, lane, "4欠場"));
+      list.push_back(CollectResult(l, heat, lane, "4欠場", column));
+      if (c.options.entry && !l.fields[9].empty()) {
+        list.back().who = "#" + std::to_string(*Bib(l, 9, "ナンバー"));
+      }
       const Opt wind = l.fields[23] == "0" ? std::nullopt : Decimal(l, 23, "風", 1);
       const Opt row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
@@ -577,6 +606,7 @@ void RelayTeam(const Ctx& c, const NansLine& l, int64_t slot) {
 void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
   SlotLines taken;
+  const Mod0000::TimeColumn column = TimeColumnOf(c);
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
@@ -587,7 +617,10 @@ void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
         c.event_id, c.round, heat, lane);
     if (slot) RelayTeam(c, l, *slot);
-    if (c.options.kiroku) list.push_back(CollectResult(l, heat, lane, "0欠場"));
+    if (c.options.kiroku) {
+      list.push_back(CollectResult(l, heat, lane, "0欠場", column));
+      if (c.options.entry && !l.fields[7].empty()) list.back().who = l.fields[7];
+    }
     Report(c, n + 1, lines.size());
   }
   OrderResults(list);
@@ -687,13 +720,18 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
                                  ? Text(l, 25, "マスタ_フィールド", "備考", "備考")
                                  : std::nullopt;
       if (wind && *wind > views::WindLimit) OfficialMark(l, official, official_wind);
-      c.db.Execute(
-          "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [順位] = ?, [失格棄権] = "
-          "IIF(IFNULL(?, '') = '', [失格棄権], ?), [備考] = ?, [公認記録] = ?, [公認風] = ? WHERE "
-          "[ID] = ?",
-          mark, wind, place, status, status, remark, official, official_wind, *row);
+      views::FieldLine line;
+      line.mark = mark;
+      line.wind = wind;
+      line.place = place;
+      line.official = true;
+      line.official_mark = official;
+      line.official_wind = official_wind;
+      line.status = status;
+      line.remark = remark;
       // A line without a status code leaves the athlete's status with him.
-      c.athletes->WroteField(*row, {status && !status->empty(), place.has_value()});
+      line.says = {status && !status->empty(), place.has_value(), true};
+      c.athletes->WriteField(*row, line);
       results = true;
     }
     Report(c, n + 1, lines.size());

@@ -31,9 +31,9 @@ bool ConvertJetCompetitionFile(HandOffWindows& windows, const std::string& path)
   return true;
 }
 
-bool RepairDamagedFile(HandOffWindows& windows, const std::string& path) {
+bool RepairDamagedFile(HandOffWindows& windows, const std::string& path, const char* question) {
   if (ProbeFileKind(path) != FileKind::kSqlite) return false;
-  if (MsgBox(kMsgRepairQuestion, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+  if (MsgBox(question, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
     return false;
   }
   windows.ShowRebuild(path, true);

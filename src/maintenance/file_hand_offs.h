@@ -10,6 +10,10 @@ namespace ryvale::maintenance {
 
 inline constexpr const char* kMsgRepairQuestion =
     "このファイルは破損しているかもしれません。\r修復を試みますか？";
+// Asked of a sound file beside a record that is not its own: the rebuild reads the file as it
+// stands.
+inline constexpr const char* kMsgNewFileQuestion =
+    "記録を使わずに、今のファイルの内容から新しいファイルを作りますか？";
 inline constexpr const char* kMsgJetUnreadable = "このファイルを開くことができません";
 inline constexpr const char* kMsgOldSystem =
     "このファイルは以前のシステムで作成されています。\r"
@@ -38,7 +42,8 @@ class HandOffWindows {
 bool ConvertJetCompetitionFile(HandOffWindows& windows, const std::string& path);
 
 // A file that did not open as a competition: an SQLite file is offered the rebuild into a new
-// file (standing for the repair); anything else is declined (false), and so is a No.
-bool RepairDamagedFile(HandOffWindows& windows, const std::string& path);
+// file (standing for the repair) by `question`; anything else is declined (false), and so is a No.
+bool RepairDamagedFile(HandOffWindows& windows, const std::string& path,
+                       const char* question = kMsgRepairQuestion);
 
 }  // namespace ryvale::maintenance

@@ -1,10 +1,12 @@
 #include "office/office_service.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -238,6 +240,82 @@ std::string Message(const char* headline, const Failure& f) {
   return m;
 }
 
+// Enough for a page or two of PDF: a folder that does not take this much is where a conversion
+// or a copy failed.
+constexpr size_t kProbeBytes = size_t{1} << 20;
+
+// The folder LibreOffice keeps its temporary files in while it converts (where it writes the
+// PDF before it moves it to the target), as it finds it.
+fs::path OfficeTempFolder() {
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "/tmp";
+}
+
+// Why `folder` takes no file now, found by writing one there (unnamed, gone as it is closed): the
+// cause and what to do, or nullopt when it takes one.
+std::optional<Failure> WriteRefused(const fs::path& folder, const std::string& named) {
+  int error = 0;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = errno;
+    // A file system without unnamed files: whether it could be written is all that is known.
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+      error = ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+  } else {
+    const std::string zeros(64 << 10, '\0');
+    for (size_t written = 0; written < kProbeBytes && error == 0;) {
+      const ssize_t n = ::write(fd, zeros.data(), zeros.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) error = n < 0 ? errno : ENOSPC;
+      written += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    ::close(fd);
+  }
+  Failure f;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      f.reason = named + "「" + folder.string() + "」のあるディスクに空きがありません。";
+      f.advice = "不要なファイルを削除するなどして空き容量を作ってから、もう一度実行してください。";
+      return f;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+      f.reason = named + "「" + folder.string() +
+                 "」に書き込めません（書き込みが許可されていないか、読み取り専用です）。";
+      f.advice = named + "に書き込めるようにしてから、もう一度実行してください。";
+      return f;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Why a job could write nothing: the folder it writes into (`folder`), or the one LibreOffice
+// keeps its temporary files in, refuses a file (full, or not writable).
+std::optional<Failure> FoldersRefuse(const fs::path& folder) {
+  if (!folder.empty()) {
+    if (std::optional<Failure> f = WriteRefused(folder, "作業フォルダ")) return f;
+  }
+  return WriteRefused(OfficeTempFolder(), "一時ファイルのフォルダ");
+}
+
+// What the operator is told of a job stopped by an error of its own (a copy, a work file): what
+// the folders say first, where they refuse a file, then the error.
+std::string Stopped(const char* headline, const std::exception& e, const fs::path& folder) {
+  std::string told = headline;
+  if (const std::optional<Failure> f = FoldersRefuse(folder)) {
+    told += "\n" + f->reason + "\n" + f->advice;
+  }
+  return told + "\n" + e.what();
+}
+
 std::string Ended(const ProgramRun& run) {
   return run.signal ? "シグナル " + std::to_string(run.signal)
                     : "終了コード " + std::to_string(run.exit_code);
@@ -354,6 +432,12 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   why->program = "LibreOffice";
   why->answer = ProgramAnswer(run.error_output);
   const std::string label = format.label;
+  // A full disk or a folder that takes no file stops it alike whatever it answers.
+  if (std::optional<Failure> refused = FoldersRefuse(outDir); refused && run.finished) {
+    why->reason = refused->reason;
+    why->advice = refused->advice;
+    return false;
+  }
   if (!run.finished) {
     why->reason = "LibreOfficeでの" + label + "変換が" +
                   std::to_string(kConvertTimeout.count() / 1000) + "秒たっても終わりませんでした。";
@@ -639,7 +723,7 @@ ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::
     if (!Convert(document, outDir, pdf, waiting, &why, kPdf, stages))
       return {false, Message(kConvertFailed, why)};
   } catch (const std::exception& e) {
-    return {false, std::string(kConvertFailed) + "\n" + e.what()};
+    return {false, Stopped(kConvertFailed, e, outDir)};
   }
   return {};
 }
@@ -652,7 +736,7 @@ ActionResult ConvertToDoc(const fs::path& document, const fs::path& outDir, fs::
       return {false, Message(kDocFailed, why)};
     }
   } catch (const std::exception& e) {
-    return {false, std::string(kDocFailed) + "\n" + e.what()};
+    return {false, Stopped(kDocFailed, e, outDir)};
   }
   return {};
 }
@@ -666,7 +750,7 @@ ActionResult ConvertToXlsx(const fs::path& workbook, const fs::path& outDir, fs:
       return {false, Message(kXlsxFailed, why)};
     }
   } catch (const std::exception& e) {
-    return {false, std::string(kXlsxFailed) + "\n" + e.what()};
+    return {false, Stopped(kXlsxFailed, e, outDir)};
   }
   return {};
 }
@@ -743,7 +827,7 @@ ActionResult Print(const fs::path& document, const std::string& printer, int cop
       return {false, Message(kPrintFailed, why)};
     }
   } catch (const std::exception& e) {
-    return {false, std::string(kPrintFailed) + "\n" + e.what()};
+    return {false, Stopped(kPrintFailed, e, document.parent_path())};
   }
   return {};
 }
@@ -769,7 +853,7 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting, const St
       return {false, Message(kPreviewFailed, why)};
     }
   } catch (const std::exception& e) {
-    return {false, std::string(kPreviewFailed) + "\n" + e.what()};
+    return {false, Stopped(kPreviewFailed, e, WorkFolder)};
   }
   return {};
 }

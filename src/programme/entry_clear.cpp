@@ -179,8 +179,8 @@ bool AskAndWriteOver(const Database& db, int32_t eventId, const std::vector<int1
     const std::string words = ask(agreed);
     const std::string question = asked ? agreed.QuestionAgain(words) : agreed.Question(words);
     if (!question.empty()) {
-      if (ryvale::MsgBox(question, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
-          ryvale::MsgAnswer::kYes) {
+      if (ryvale::MsgBox(question, ryvale::MsgButtons::kYesNoDefaultNo,
+                         ryvale::MsgIcon::kExclamation) != ryvale::MsgAnswer::kYes) {
         return false;
       }
       asked = true;

@@ -641,7 +641,7 @@ void BuiltRoundWatch::Tell() {
   const std::string text = RoundNameOf(db_, event_, source_) + "の記録が変わり、" + built +
                            "に進む競技者が変わりました。" + lines + "\n" + built +
                            "はすでに編成されています。編成し直しますか？";
-  if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) ==
+  if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNoDefaultNo, ryvale::MsgIcon::kExclamation) ==
       ryvale::MsgAnswer::kYes) {
     BanhenAsked(db_, event_, source_);
   }

@@ -576,7 +576,7 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
     return {false, failure->focus};
   }
   auto agreed = [](const RowsWithData& rows, bool again) {
-    return !rows.Any() || MsgBox(DataLostQuestion(rows, again), MsgButtons::kYesNo,
+    return !rows.Any() || MsgBox(DataLostQuestion(rows, again), MsgButtons::kYesNoDefaultNo,
                                  MsgIcon::kQuestion) == MsgAnswer::kYes;
   };
   if (!agreed(lost, false)) return {};

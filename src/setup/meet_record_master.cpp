@@ -253,7 +253,7 @@ bool MeetRecordMasterForm::Apply() {
     RecordsChangedByUnit asked;
     if (!CreateMode()) asked = RecordsChangedBy(db_, sel_id_, chkHand);
     const auto agreed = [](const RecordsChangedByUnit& rows, bool again) {
-      return !rows.Any() || MsgBox(RecordsChangedQuestion(rows, again), MsgButtons::kYesNo,
+      return !rows.Any() || MsgBox(RecordsChangedQuestion(rows, again), MsgButtons::kYesNoDefaultNo,
                                    MsgIcon::kQuestion) == MsgAnswer::kYes;
     };
     if (!agreed(asked, false)) return false;

@@ -35,12 +35,25 @@ constexpr const char* kTeamWho =
 // name that the entry holds as it was typed.
 std::string AthleteKey(std::string_view who) { return widthkana::ToWide(Mod0000::TrimSpaces(who)); }
 
+// Whether the athlete a row held (as the rows name him) is the one a line names: a relay team of
+// a name two teams of the round share is known by its slot too, which the line's lane names.
+bool SameAthlete(const std::string& held, std::string_view who) {
+  return held == AthleteKey(who) || held.rfind(AthleteKey(std::string(who) + " @"), 0) == 0;
+}
+
+// A relay team held by its name and slot: another team of the round shares the name.
+bool KnownBySlot(const std::string& held) {
+  static const std::string kMark = widthkana::ToWide(" @");
+  return held.find(kMark) != std::string::npos;
+}
+
 // Each row with its athlete, its round, heat and status.
 std::string TrackAthletesSql(int kind, const char* where) {
   const bool relay = kind == 1;
   return std::string("SELECT r.[ID], ") + (relay ? kTeamWho : kWho) +
          ", r.[ラウンド], r.[組], r.[失格棄権], r.[レーン], IFNULL(r.[画面表示順], 0), " +
-         (relay ? "NULL" : "e.[マスタ外]") + ", r.[着順] FROM [マスタ_トラック記録] AS r JOIN " +
+         (relay ? "NULL" : "e.[マスタ外]") +
+         ", r.[着順], r.[備考], r.[記録], r.[記録詳細] FROM [マスタ_トラック記録] AS r JOIN " +
          (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
          " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
          " AND e.[レーン] = r.[レーン] WHERE " +
@@ -49,7 +62,8 @@ std::string TrackAthletesSql(int kind, const char* where) {
 
 std::string FieldAthletesSql(const char* where) {
   return std::string("SELECT e.[ID], ") + kWho +
-         ", NULL, NULL, e.[失格棄権], NULL, NULL, e.[マスタ外] FROM [マスタ_フィールド] AS e"
+         ", NULL, NULL, e.[失格棄権], NULL, NULL, e.[マスタ外], NULL, e.[備考]"
+         " FROM [マスタ_フィールド] AS e"
          " WHERE " +
          where;
 }
@@ -69,6 +83,22 @@ void ReadAthletes(Database& db, const std::string& sql, std::map<int64_t, std::s
   }
 }
 
+// Whether any row of the event holds a lane, or any slot or field row of it names anybody: an
+// event of entries not made yet holds no athlete anywhere.
+bool HoldsAnybody(Database& db, int64_t event_id) {
+  return db.QueryInt(
+               "SELECT EXISTS (SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ?1"
+               "  AND [レーン] IS NOT NULL)"
+               " OR EXISTS (SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?1"
+               "  AND ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> ''))"
+               " OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?1"
+               "  AND IFNULL([チーム名], '') <> '')"
+               " OR EXISTS (SELECT 1 FROM [マスタ_フィールド] WHERE [種目ID] = ?1"
+               "  AND ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> ''))",
+               event_id)
+             .value_or(1) != 0;
+}
+
 int EventKind(Database& db, int64_t event_id) {
   return static_cast<int>(
       db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
@@ -81,6 +111,17 @@ constexpr const char* kEmptyTrackRow =
     "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL,"
     " [失格棄権] = NULL, [備考] = NULL, [記録詳細] = NULL, [次ラウンド進出] = NULL,"
     " [総合順位] = NULL, [順位集計部門] = NULL, [番組編成着順] = NULL WHERE [ID] = ?";
+
+// The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL value `time`
+// (a parameter such as "?3") with the file's finer time `finer`: the file's finer time where it
+// gives one, else the row's own while its time stays, none without a time; so a finer time
+// always rounds to its time, and a file that carries none (the meet's own read back) keeps what
+// the row holds, beside a status too, as the time is kept beside it.
+std::string FinerTimeSet(std::string_view time, std::string_view finer) {
+  const std::string t(time), f(finer);
+  return "[記録詳細] = CASE WHEN " + t + " IS NULL THEN NULL WHEN " + f + " IS NOT NULL THEN " + f +
+         " WHEN [記録] = " + t + " THEN [記録詳細] END";
+}
 
 // The result columns of a field row: they belong to the athlete the row holds.
 constexpr const char* kFieldResult =
@@ -139,27 +180,36 @@ void AthleteRows::Hold(int64_t event_id) {
   const int kind = EventKind(db_, event_id);
   if (kind < 0 || kind > 2) return;
   if (kind < 2) settle_->WatchEvent(static_cast<int32_t>(event_id));
+  // Nobody stood anywhere in an event of entries not made yet: only its rows' places are noted.
+  const bool anybody = HoldsAnybody(db_, event_id);
   // Result rows of lanes even for a field event: one read by its name may hold them.
-  ReadAthletes(
-      db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
-      [&](const Statement& st, const std::string& who) {
-        if (st.IsNull(2) || st.IsNull(3)) return;
-        track_status_.try_emplace({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who},
-                                  st.OptText(4));
-        if (!st.IsNull(5)) {
-          held_lanes_.try_emplace(
-              {event_id, static_cast<int>(st.Int64(2)), st.Int64(3), st.Int64(5)},
-              HeldLane{who, st.Int64(6),
-                       st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0),
-                       st.OptInt64(8), HasStatus(st.Text(4))});
-        }
-      },
-      event_id);
+  const size_t rows_before = held_track_.size();
+  if (anybody) {
+    ReadAthletes(
+        db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
+        [&](const Statement& st, const std::string& who) {
+          if (st.IsNull(2) || st.IsNull(3)) return;
+          track_status_.try_emplace({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who},
+                                    HeldResult{st.OptText(4), st.OptText(9), st.OptInt64(8),
+                                               st.OptInt64(10), st.OptInt64(11)});
+          if (!st.IsNull(5)) {
+            held_lanes_.try_emplace(
+                {event_id, static_cast<int>(st.Int64(2)), st.Int64(3), st.Int64(5)},
+                HeldLane{who, st.Int64(6),
+                         st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0),
+                         st.OptInt64(8), HasStatus(st.Text(4))});
+          }
+        },
+        event_id);
+  }
+  if (held_track_.size() != rows_before) events_with_athletes_on_rows_.insert(event_id);
   if (kind < 2) {
     Statement places = db_.Prepare(
         "SELECT [ID], [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [着順] IS NOT NULL");
     places.BindAll(event_id);
     while (places.Step()) held_place_.emplace(places.Int64(0), places.Int64(1));
+  }
+  if (kind < 2 && anybody) {
     // A row of a lane whose slot names nobody (a time the device brought for an empty lane)
     // stood in its place on the screen too.
     const std::string slots = kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
@@ -180,12 +230,16 @@ void AthleteRows::Hold(int64_t event_id) {
           HeldLane{"", st.Int64(3), std::nullopt, st.OptInt64(4), HasStatus(st.Text(5))});
     }
   }
+  if (!anybody) return;
   HoldOwn(kind, event_id);
   if (kind == 2) {
     ReadAthletes(
         db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_,
         [&](const Statement& st, const std::string& who) {
-          field_status_.try_emplace({event_id, who}, st.OptText(4));
+          HeldResult held;
+          held.status = st.OptText(4);
+          held.remark = st.OptText(9);
+          field_status_.try_emplace({event_id, who}, held);
           field_outside_.try_emplace(st.Int64(0), st.Int64(7) != 0);
         },
         event_id);
@@ -203,8 +257,15 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
   std::vector<TrackResult> left;
   while (st.Step()) {
     if (taken_.count(st.Int64(0))) continue;
-    left.push_back(TrackResult{st.Int64(0), st.OptInt64(1), st.OptText(2), st.OptText(3),
-                               st.OptInt64(4), st.OptInt64(5), st.Int64(6)});
+    TrackResult r;
+    r.id = st.Int64(0);
+    r.place = st.OptInt64(1);
+    r.status = st.OptText(2);
+    r.remark = st.OptText(3);
+    r.lane = st.OptInt64(4);
+    r.time = st.OptInt64(5);
+    r.order = st.Int64(6);
+    left.push_back(r);
   }
   const auto first = [&](auto&& fits) -> const TrackResult* {
     for (const TrackResult& r : left)
@@ -225,15 +286,22 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
     r.taken_over = true;
     r.status.reset();
     r.remark.reset();
-  } else if (who && held_events_.count(event_id)) {
+    return r;
+  }
+  r.own = true;
+  if (who && held_events_.count(event_id)) {
     // The lane's row held another athlete, or nobody: the newcomer takes none of it.
     const auto held = held_track_.find(r.id);
-    if (held == held_track_.end() || held->second != AthleteKey(*who)) {
+    if (held == held_track_.end() || !SameAthlete(held->second, *who)) {
       r.taken_over = true;
-      r.status.reset();
-      r.remark.reset();
-      r.place.reset();
-      r.time.reset();
+      const auto own = track_status_.find({event_id, round, heat, AthleteKey(*who)});
+      r.own = own != track_status_.end();
+      const HeldResult mine = r.own ? own->second : HeldResult{};
+      r.status = mine.status;
+      r.remark = mine.remark;
+      r.place = mine.place;
+      r.time = r.own_time = mine.time;
+      r.own_finer = mine.finer;
     }
   }
   return r;
@@ -255,9 +323,7 @@ std::vector<std::pair<int64_t, int64_t>> AthleteRows::ScreenKeys(
     if (!l.who && !l.refused) {
       // A line of a lane that names nobody: the row of that lane that held nobody.
       if (!h.who.empty()) continue;
-    } else if (!l.refused && h.who != AthleteKey(*l.who) &&
-               // A relay team of a name two teams of the round share is known by its slot too.
-               h.who.rfind(AthleteKey(*l.who + " @"), 0) != 0) {
+    } else if (!l.refused && !SameAthlete(h.who, *l.who)) {
       continue;
     }
     keys[i].second = h.order;
@@ -321,11 +387,178 @@ void AthleteRows::TakeTrack(const TrackResult& row) {
                 row.id);
   }
   if (row.taken_over) {
+    // Nothing of the row stays for the athlete coming onto it; his own time, with its finer
+    // time, is what the line's time is held to.
     db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [失格棄権] = NULL, [備考] = NULL, [記録詳細] = NULL"
-        " WHERE [ID] = ?",
-        row.id);
+        "UPDATE [マスタ_トラック記録] SET [失格棄権] = NULL, [備考] = NULL, [記録] = ?,"
+        " [記録詳細] = ? WHERE [ID] = ?",
+        row.own_time, row.own_finer, row.id);
   }
+}
+
+void AthleteRows::Names(int64_t event_id, int round, int64_t heat, std::optional<int64_t> lane,
+                        std::optional<std::string_view> who) {
+  Named& n = named_[{event_id, round}];
+  n.heats.insert(heat);
+  if (lane) n.lanes.insert({heat, *lane});
+  if (who && !AthleteKey(*who).empty()) n.who.insert(AthleteKey(*who));
+}
+
+KeptSlots AthleteRows::KeepUnnamed(int64_t event_id, int kind, int round, bool emptied) {
+  KeptSlots kept;
+  if (kind != 0 && kind != 1) return kept;
+  const Named& n = named_[{event_id, round}];
+  // Named elsewhere in the round: he goes where the file puts him. A team one of several of its
+  // name is known by its slot alone.
+  const auto named_elsewhere = [&](const std::string& who) {
+    return !who.empty() && !KnownBySlot(who) &&
+           std::any_of(n.who.begin(), n.who.end(),
+                       [&](const std::string& named) { return SameAthlete(who, named); });
+  };
+  const bool relay = kind == 1;
+  // A file that leaves the round's slots as they are needs none kept.
+  Statement slots;
+  if (emptied) {
+    slots = db_.Prepare(
+        std::string("SELECT e.[組], e.[レーン], ") + (relay ? kTeamWho : kWho) +
+        ", EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = e.[種目ID]"
+        " AND r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]) FROM " +
+        (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+        " AS e WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] IS NOT NULL"
+        " AND e.[レーン] IS NOT NULL ORDER BY e.[ID]");
+  }
+  std::vector<std::pair<int64_t, int64_t>> keep;
+  if (emptied) slots.BindAll(event_id, round);
+  while (emptied && slots.Step()) {
+    const std::string who = AthleteKey(slots.Text(2));
+    if (who.empty()) continue;
+    const std::pair<int64_t, int64_t> at{slots.Int64(0), slots.Int64(1)};
+    const bool unnamed = !n.lanes.count(at) && !named_elsewhere(who);
+    // A slot whose lane has no result row: no file of the meet names its athlete.
+    if (unnamed || slots.Int64(3) == 0) keep.push_back(at);
+    if (unnamed) kept.lanes.push_back(at);
+  }
+  slots = Statement();
+  for (const auto& [heat, lane] : keep) KeepSlot(event_id, kind, round, heat, lane);
+  // The rows of the heats the lines name that hold an athlete, or a result on a lane nobody
+  // held, whom no line names: they stay where they stand, and no line takes them.
+  Statement rows = db_.Prepare(
+      "SELECT [ID], [組], [レーン], IFNULL([画面表示順], 0), [記録] IS NOT NULL OR"
+      " [着順] IS NOT NULL OR [失格棄権] IS NOT NULL FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] IS NOT NULL AND [レーン] IS NOT NULL"
+      " ORDER BY [ID]");
+  rows.BindAll(event_id, round);
+  while (rows.Step()) {
+    const int64_t heat = rows.Int64(1), lane = rows.Int64(2);
+    if (!n.heats.count(heat) || n.lanes.count({heat, lane}) || taken_.count(rows.Int64(0))) {
+      continue;
+    }
+    const auto held = held_lanes_.find({event_id, round, heat, lane});
+    const std::string who = held == held_lanes_.end() ? std::string() : held->second.who;
+    if (who.empty() ? rows.Int64(4) == 0 : named_elsewhere(who)) continue;
+    taken_.insert(rows.Int64(0));
+    kept.positions.emplace_back(heat, static_cast<int>(rows.Int64(3)));
+  }
+  return kept;
+}
+
+namespace {
+
+// Who an entry slot holds: its bib, else its name; a relay slot's team in one width; "" for
+// nobody.
+const char* SlotWho(int kind) {
+  return kind == 1 ? "IFNULL([チーム名], '')" : "IFNULL('#' || [ナンバー], IFNULL([競技者名], ''))";
+}
+
+}  // namespace
+
+void AthleteRows::KeepSlot(int64_t event_id, int kind, int round, int64_t heat, int64_t lane) {
+  if (kind != 0 && kind != 1) return;
+  const auto key = std::make_tuple(event_id, round, heat, lane);
+  if (kept_slots_.count(key)) return;
+  Statement st = db_.Prepare(std::string("SELECT ") + SlotWho(kind) + ", * FROM " +
+                             (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+                             " AND [レーン] = ? ORDER BY [ID] LIMIT 1");
+  st.BindAll(event_id, round, heat, lane);
+  if (!st.Step() || st.Text(0).empty()) return;
+  KeptSlot k;
+  k.kind = kind;
+  k.who = AthleteKey(st.Text(0));
+  for (int i = 1; i < st.ColumnCount(); ++i) {
+    const std::string column = st.ColumnName(i);
+    if (column == "ID" || column == "種目ID" || column == "ラウンド" || column == "組" ||
+        column == "レーン")
+      continue;
+    k.columns.push_back("[" + column + "]");
+    k.values.push_back(st.Value(i));
+  }
+  kept_slots_.emplace(key, std::move(k));
+}
+
+void AthleteRows::RestoreSlots() {
+  for (const auto& [key, k] : kept_slots_) {
+    const auto& [event_id, round, heat, lane] = key;
+    const std::string table = k.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+    // The slot as it stands, and where its athlete stands in the round now.
+    Statement st =
+        db_.Prepare(std::string("SELECT [ID], [組], [レーン], ") + SlotWho(k.kind) + " FROM " +
+                    table + " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
+    st.BindAll(event_id, round);
+    std::optional<int64_t> slot;
+    bool empty = false, elsewhere = false;
+    while (st.Step()) {
+      const std::string who = AthleteKey(st.Text(3));
+      if (!slot && st.OptInt64(1) == heat && st.OptInt64(2) == lane) {
+        slot = st.Int64(0);
+        empty = who.empty();
+      } else if (who == k.who) {
+        elsewhere = true;
+      }
+    }
+    st = Statement();
+    if (!slot || !empty || elsewhere) continue;
+    std::string sets;
+    for (const std::string& column : k.columns)
+      sets += (sets.empty() ? "" : ", ") + column + " = ?";
+    Statement put = db_.Prepare("UPDATE " + table + " SET " + sets + " WHERE [ID] = ?");
+    int i = 0;
+    for (const DbValue& v : k.values) put.Bind(++i, v);
+    put.Bind(++i, *slot);
+    put.Run();
+  }
+  kept_slots_.clear();
+}
+
+void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
+                             std::optional<int64_t> finer_time) {
+  TakeTrack(row);
+  if (!write_track_) {
+    write_track_ = db_.Prepare(
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3,"
+        " [記録] = ?4, [備考] = IIF(?6, ?7, [備考]), " +
+        FinerTimeSet("?4", "?8") + " WHERE [ID] = ?5");
+  }
+  Statement& up = *write_track_;
+  up.Reset();
+  up.BindAll(row.place, row.status, row.lane, row.time, row.id, says.remark,
+             schema::FitToColumn("マスタ_トラック記録", "備考", row.remark.value_or("")),
+             finer_time);
+  up.Run();
+  WroteTrack(row.id, says);
+  // The athlete's own row: what the line does not state is his already.
+  if (row.own && !row.taken_over) held_own_.insert(row.id);
+}
+
+void AthleteRows::WriteField(int64_t id, const FieldLine& line) {
+  db_.Execute(
+      "UPDATE [マスタ_フィールド] SET [記録] = IIF(?1, ?2, [記録]), [風] = IIF(?1, ?3, [風]),"
+      " [公認記録] = IIF(?1 AND ?4, ?5, [公認記録]), [公認風] = IIF(?1 AND ?4, ?6, [公認風]),"
+      " [順位] = ?7, [失格棄権] = IIF(?8, ?9, [失格棄権]), [備考] = IIF(?10, ?11, [備考])"
+      " WHERE [ID] = ?12",
+      line.marks, line.mark, line.wind, line.official, line.official_mark, line.official_wind,
+      line.place, line.says.status, line.status, line.says.remark, line.remark, id);
+  WroteField(id, line.says);
 }
 
 namespace {
@@ -399,52 +632,74 @@ void AthleteRows::WroteTrack(int64_t id, LineSays says) { wrote_track_[id] = say
 void AthleteRows::WroteField(int64_t id, LineSays says) { wrote_field_[id] = says; }
 
 bool AthleteRows::Settle(bool remarks) {
-  // A status no line stated is the athlete's own from before the import, wherever the file put
-  // him in his heat or field event: a row that held nobody, or another athlete, gives none.
-  const auto own_status = [&](const std::map<int64_t, LineSays>& wrote, bool field) {
-    std::vector<std::pair<int64_t, std::optional<std::string>>> changed;
+  RestoreSlots();
+  // A status or remark no line stated is the athlete's own from before the import, wherever the
+  // file put him in his heat or field event: a row that held nobody, or another athlete, gives
+  // none.
+  const auto own = [&](const std::map<int64_t, LineSays>& wrote, bool field) {
+    struct Change {
+      int64_t id;
+      bool status, remark;
+      HeldResult held;
+    };
+    std::vector<Change> changed;
+    Statement stands = db_.Prepare(
+        field ? "SELECT [種目ID], [失格棄権], [備考] FROM [マスタ_フィールド] WHERE [ID] = ?"
+              : "SELECT [種目ID], [失格棄権], [備考] FROM [マスタ_トラック記録] WHERE [ID] = ?");
+    // Who holds a row, by the kind of its event: the first slot of its lane, or the field row.
+    std::map<int64_t, int> kinds;
+    std::map<int, Statement> athlete_of;
     for (const auto& [id, says] : wrote) {
-      if (says.status) continue;
-      const int64_t event_id =
-          db_.QueryInt(field ? "SELECT [種目ID] FROM [マスタ_フィールド] WHERE [ID] = ?"
-                             : "SELECT [種目ID] FROM [マスタ_トラック記録] WHERE [ID] = ?",
-                       id)
-              .value_or(0);
+      if ((says.status && says.remark) || (!field && held_own_.count(id))) continue;
+      stands.Reset();
+      stands.BindAll(id);
+      if (!stands.Step()) continue;
+      const int64_t event_id = stands.Int64(0);
       if (!held_events_.count(event_id)) continue;
+      auto kind = kinds.find(event_id);
+      if (kind == kinds.end()) kind = kinds.emplace(event_id, EventKind(db_, event_id)).first;
+      auto athlete = athlete_of.find(kind->second);
+      if (athlete == athlete_of.end()) {
+        athlete = athlete_of
+                      .emplace(kind->second,
+                               db_.Prepare(field ? FieldAthletesSql("e.[ID] = ?")
+                                                 : TrackAthletesSql(kind->second, "r.[ID] = ?")))
+                      .first;
+      }
+      Statement& st = athlete->second;
+      st.Reset();
+      st.BindAll(id);
       // None for nobody, or for an athlete the event did not hold before.
-      std::optional<std::string> own;
-      bool read = false;
-      std::map<int64_t, std::string> now;
-      // The row's athlete is the first slot of its lane.
-      const auto look_up = [&](const Statement& st, const std::string& who) {
-        if (std::exchange(read, true)) return;
+      HeldResult held;
+      while (st.Step()) {
+        if (st.Text(1).empty()) continue;
+        const std::string who = AthleteKey(st.Text(1));
         if (field) {
           const auto it = field_status_.find({event_id, who});
-          if (it != field_status_.end()) own = it->second;
+          if (it != field_status_.end()) held = it->second;
         } else if (!st.IsNull(2) && !st.IsNull(3)) {
           const auto it =
               track_status_.find({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who});
-          if (it != track_status_.end()) own = it->second;
+          if (it != track_status_.end()) held = it->second;
         }
-      };
-      if (field) {
-        ReadAthletes(db_, FieldAthletesSql("e.[ID] = ?"), now, look_up, id);
-      } else {
-        ReadAthletes(db_, TrackAthletesSql(EventKind(db_, event_id), "r.[ID] = ?"), now, look_up,
-                     id);
+        break;
       }
-      const std::optional<std::string> stands =
-          db_.QueryText(field ? "SELECT [失格棄権] FROM [マスタ_フィールド] WHERE [ID] = ?"
-                              : "SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [ID] = ?",
-                        id);
-      if (stands != own) changed.emplace_back(id, own);
+      st.Reset();
+      const bool status = !says.status && stands.OptText(1) != held.status;
+      const bool remark = !says.remark && stands.OptText(2) != held.remark;
+      if (status || remark) changed.push_back({id, status, remark, held});
     }
     return changed;
   };
-  for (const auto& [id, status] : own_status(wrote_track_, false))
-    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [ID] = ?", status, id);
-  for (const auto& [id, status] : own_status(wrote_field_, true))
-    db_.Execute("UPDATE [マスタ_フィールド] SET [失格棄権] = ? WHERE [ID] = ?", status, id);
+  for (const bool field : {false, true}) {
+    const std::string table = field ? "[マスタ_フィールド]" : "[マスタ_トラック記録]";
+    for (const auto& c : own(field ? wrote_field_ : wrote_track_, field)) {
+      db_.Execute("UPDATE " + table +
+                      " SET [失格棄権] = IIF(?1, ?2, [失格棄権]), [備考] = IIF(?3, ?4, [備考])"
+                      " WHERE [ID] = ?5",
+                  c.status, c.held.status, c.remark, c.held.remark, c.id);
+    }
+  }
 
   // The file placed an athlete it did not know had a status: those behind him move up.
   std::vector<int64_t> gained;
@@ -493,12 +748,14 @@ bool AthleteRows::Settle(bool remarks) {
   }
   wrote_track_.clear();
   wrote_field_.clear();
+  held_own_.clear();
   settle_->Settle();
   return !emptied_heats.empty() || !emptied_fields.empty();
 }
 
 void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
-  for (const int64_t event_id : held_events_) {
+  // Only a row that held an athlete before the import can have lost him.
+  for (const int64_t event_id : events_with_athletes_on_rows_) {
     const int kind = EventKind(db_, event_id);
     if (kind < 0 || kind > 2) continue;
     const bool relay = kind == 1;

@@ -12,12 +12,18 @@
 // A line either states the athlete's status (a status, or none where it gives a place) or says
 // nothing of it; then the athlete keeps the status he had before the import, in whichever lane
 // or trial order of his heat or field event the file puts him, and a row that held nobody, or
-// another athlete, gives none of its own. After the lines, a status kept beside a place the
-// file gives closes up the places behind it, as a typed status does; a result no line wrote
-// follows its athlete within the heat (trial orders) or leaves the row he left; and the record
-// remark of every row the import wrote is worked out again from the time or mark that now
-// stands on it. A relay team is the same team whichever width its name is written in; two teams
-// of a round that share a name are told apart by their slots.
+// another athlete, gives none of its own. His remark is his the same way: a line that states
+// none (a file without a remark column, an empty one) leaves him his own.
+//
+// Every import writes its lines here, whatever the file: a reader names first every athlete its
+// lines put in a heat (Names), so that the athletes of a round a file does not name keep their
+// entries and their rows where they stand (KeepUnnamed), then writes each line's result
+// (WriteTrack, WriteField), and settles once they are written (Settle). After the lines, a status
+// kept beside a place the file gives closes up the places behind it, as a typed status does; a
+// result no line wrote follows its athlete within the heat (trial orders) or leaves the row he
+// left; and the record remark of every row the import wrote is worked out again from the time or
+// mark that now stands on it. A relay team is the same team whichever width its name is written in;
+// two teams of a round that share a name are told apart by their slots.
 //
 // What else is an athlete's own in his entry, his ranking group (集計部門), his roll call
 // (参考記録) and the readings the files do not carry, goes with him into whatever slot or trial
@@ -48,12 +54,39 @@ struct TrackResult {
   int64_t order = 0;        // [画面表示順] as found
   int64_t position = 0;     // the place in the heat the file gives it
   bool taken_over = false;  // the row held another athlete's lane, or none
+  // A row taken over: the time and finer time of the athlete's own result, which the row holds
+  // before the line writes.
+  std::optional<int64_t> own_time, own_finer;
+  // The status, remark and place found are the athlete's own: his row, or what he brings from
+  // the row he held in the heat.
+  bool own = false;
 };
 
-// What a line wrote of a row's status and place.
+// What a line wrote of a row's status, place and remark.
 struct LineSays {
   bool status = false;  // the line stated the status: a status, or none
   bool place = false;   // the line gave a place number
+  bool remark = false;  // the line stated the remark (a file without a remark column never)
+};
+
+// What a line writes into a field row: its mark, wind and official mark (unless `marks` is
+// false: a row read back holding only its place), its place, and its status and remark where
+// `says` states them.
+struct FieldLine {
+  bool marks = true;
+  std::optional<int64_t> mark, wind, place;
+  // The official mark and its wind, written where `official` is set.
+  bool official = false;
+  std::optional<int64_t> official_mark, official_wind;
+  std::optional<std::string> status, remark;
+  LineSays says;
+};
+
+// The slots of a round a file does not name, and the screen positions of their rows in the
+// heats it names, which no line takes (AthleteRows::KeepUnnamed).
+struct KeptSlots {
+  std::vector<std::pair<int64_t, int64_t>> lanes;  // heat, lane
+  std::vector<std::pair<int64_t, int>> positions;  // heat, screen position
 };
 
 class RoundSettle;
@@ -78,16 +111,32 @@ class AthleteRows {
   explicit AthleteRows(Database& db, RoundSettle* settle = nullptr);
   ~AthleteRows();
 
-  // Notes who held each row of the event, and each athlete's status, before the import writes or
-  // empties any of it: a line that states no status leaves the athlete his own.
+  // Notes who held each row of the event, and each athlete's status and remark, before the
+  // import writes or empties any of it: a line that states neither leaves the athlete his own.
   void Hold(int64_t event_id);
+
+  // A line of the import puts `who` (as FindTrack takes him; none for a line that names the
+  // lane's athlete, or nobody) into `lane` of a heat of a track or relay round held. Told of
+  // every line taken before any is written; a refused line names nobody.
+  void Names(int64_t event_id, int round, int64_t heat, std::optional<int64_t> lane,
+             std::optional<std::string_view> who);
+  // Before the lines of an event's round are written (and before a file that fills it afresh,
+  // `emptied`, empties its slots): the athletes (teams) no line names, in a lane no line names,
+  // keep their slots, and their rows in the heats the lines name keep their screen positions,
+  // which no line takes. A slot whose lane has no result row (a heat not run yet) is kept too
+  // unless a line fills it.
+  KeptSlots KeepUnnamed(int64_t event_id, int kind, int round, bool emptied);
+  // The slot (heat and lane) of a round a refused line names: its athlete keeps it, with his
+  // result, unless the file puts him elsewhere in the round.
+  void KeepSlot(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
 
   // The result row of the athlete in `lane` of a heat: the row that held the lane, else one that
   // held none (the one at `position` first), else the row at `position` or the first one left.
   // A row an earlier line of the import took is not found again. Nothing when none is left.
   // `who`, where the line names its athlete ("#" and his bib, else his name), is checked against
   // who held the lane's row before the import: a newcomer to the lane takes nothing of the row
-  // (status, remark, place, time, finer time).
+  // (status, remark, place, time, finer time); he brings his own from the row he held in the
+  // heat, where he held one, as a line for his own lane finds it there.
   std::optional<TrackResult> FindTrack(int64_t event_id, int round, int64_t heat,
                                        std::optional<int64_t> lane, int position,
                                        std::optional<std::string_view> who = std::nullopt);
@@ -119,19 +168,24 @@ class AthleteRows {
   // group or a reading gives it.
   void Enter(EntryRow kind, int64_t row, std::string_view who);
 
-  // A line has written this track or field row.
-  void WroteTrack(int64_t id, LineSays says);
-  void WroteField(int64_t id, LineSays says);
+  // The one write of a line's result into its track row, found by FindTrack: it takes the row
+  // (TakeTrack), then writes its place, lane, time with its finer time (FinerTimeSet), status,
+  // and remark where `says` states one.
+  void WriteTrack(const TrackResult& row, LineSays says,
+                  std::optional<int64_t> finer_time = std::nullopt);
+  // The one write of a line's result into a field row (found by trial order or bib).
+  void WriteField(int64_t id, const FieldLine& line);
 
-  // Once the lines are written: a row whose line stated no status holds its athlete's own from
-  // before the import (none for nobody); one that stands beside a place its line gave closes up
-  // the places behind it; a result no line wrote goes with its athlete when the import moved him
-  // to another lane of the heat or trial order, and leaves the row when he left it, so that no
-  // result stays for whoever stands there now; the rows without a status of each heat and field
-  // group written are placed 1..n again; and, unless `remarks` is false, the record remarks of
-  // the heats and field events written are worked out again; then the track rounds of every
-  // event held are settled (views/round_settle). True when a result no line wrote moved or left
-  // its row.
+  // Once the lines are written: the slots kept whose slot the lines left empty take back their
+  // athlete (KeepUnnamed, KeepSlot); a row whose line stated no status (remark) holds its
+  // athlete's own from before the import (none for nobody); one that stands beside a place its line
+  // gave closes up the places behind it; a result no line wrote goes with its athlete when the
+  // import moved him to another lane of the heat or trial order, and leaves the row when he left
+  // it, so that no result stays for whoever stands there now; the rows without a status of each
+  // heat and field group written are placed 1..n again; and, unless `remarks` is false, the record
+  // remarks of the heats and field events written are worked out again; then the track rounds of
+  // every event held are settled (views/round_settle). True when a result no line wrote moved or
+  // left its row.
   bool Settle(bool remarks = true);
   // Once the import is committed: who came into and went out of a round already built from a
   // round of an event held, with the rebuild offered (views/round_settle).
@@ -152,6 +206,7 @@ class AthleteRows {
   std::unique_ptr<RoundSettle> own_settle_;
   RoundSettle* settle_;
   std::set<int64_t> held_events_;
+  std::set<int64_t> events_with_athletes_on_rows_;          // a track row of theirs held an athlete
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
   std::map<int64_t, int64_t> held_place_;  // track row -> its place before the import
   // Who held each lane of a heat before the import, and at which screen position.
@@ -164,10 +219,30 @@ class AthleteRows {
   };
   std::map<int64_t, bool> field_outside_;  // field row -> its [マスタ外] before the import
   std::map<std::tuple<int64_t, int, int64_t, int64_t>, HeldLane> held_lanes_;
-  // Each athlete's status before the import: by his heat, or by his field event.
-  std::map<std::tuple<int64_t, int, int64_t, std::string>, std::optional<std::string>>
-      track_status_;
-  std::map<std::pair<int64_t, std::string>, std::optional<std::string>> field_status_;
+  // Each athlete's status and remark before the import: by his heat, or by his field event.
+  struct HeldResult {
+    std::optional<std::string> status, remark;
+    std::optional<int64_t> place, time, finer;  // a track row's
+  };
+  std::map<std::tuple<int64_t, int, int64_t, std::string>, HeldResult> track_status_;
+  std::map<std::pair<int64_t, std::string>, HeldResult> field_status_;
+  // What the lines name, by event round: the lanes of each heat and the athletes.
+  struct Named {
+    std::set<std::pair<int64_t, int64_t>> lanes;  // heat, lane
+    std::set<int64_t> heats;
+    std::set<std::string> who;
+  };
+  std::map<std::pair<int64_t, int>, Named> named_;
+  // The slots kept for their athletes: every column of the slot as it stood.
+  struct KeptSlot {
+    int kind = 0;
+    std::vector<std::string> columns;
+    std::vector<DbValue> values;
+    std::string who;
+  };
+  std::map<std::tuple<int64_t, int, int64_t, int64_t>, KeptSlot> kept_slots_;
+  void RestoreSlots();
+  std::optional<Statement> write_track_;
   // Each athlete's own entry columns before the import, by kind of row, event, round (-1 for a
   // field event) and athlete: the rows he held with their values; and who held each row.
   struct Own {
@@ -180,6 +255,10 @@ class AthleteRows {
   void HoldOwn(int kind, int64_t event_id);
   std::set<int64_t> taken_;
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
+  std::set<int64_t> held_own_;  // track rows written that held the line's athlete already
+  // A line has written this track or field row.
+  void WroteTrack(int64_t id, LineSays says);
+  void WroteField(int64_t id, LineSays says);
 };
 
 // The athlete of an individual entry slot, as HeatAthletes names him; "" for nobody.

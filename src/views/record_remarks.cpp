@@ -21,8 +21,9 @@ struct EventFacts {
 
 std::optional<EventFacts> ReadEvent(Database& db, int32_t event_id, int16_t round) {
   const std::string r = std::to_string(round >= 0 && round <= 2 ? round : 2);
-  Statement st = db.Prepare("SELECT [種目種類], IFNULL([タイム表示], 0), IFNULL([風計測], 0), [計測単位" +
-                            r + "] FROM [マスタ_実施競技] WHERE [ID] = ?");
+  Statement st =
+      db.Prepare("SELECT [種目種類], IFNULL([タイム表示], 0), IFNULL([風計測], 0), [計測単位" + r +
+                 "] FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
   if (!st.Step() || st.IsNull(0)) return std::nullopt;
   EventFacts e;
@@ -44,7 +45,7 @@ int Write(Database& db, const char* table,
 }
 
 int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts& e,
-                  const MeetRecords& records) {
+                 const MeetRecords& records) {
   const bool relay = e.kind == 1;
   // A relay's heats measure no wind, as its result view judges them.
   const bool wind = e.wind_measured && !relay;
@@ -64,10 +65,9 @@ int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts
   while (st.Step()) {
     const std::string old = st.Text(1);
     // A time kept beside a status is no result and earns no record.
-    const int64_t mark =
-        HasStatus(st.Text(3))
-            ? 0
-            : RecordMarkOfTime(st.OptInt64(2).value_or(0), e.time_display, e.unit);
+    const int64_t mark = HasStatus(st.Text(3))
+                             ? 0
+                             : RecordMarkOfTime(st.OptInt64(2).value_or(0), e.time_display, e.unit);
     std::string group = st.Text(4);
     if (group.empty()) group = records.CurrentDivisionName;
     const int64_t heat_wind = wind ? st.OptInt64(5).value_or(kNoWind) : 0;
@@ -113,6 +113,21 @@ int WorkOutRecordRemarks(Database& db, int32_t event_id, int16_t round,
                          const std::vector<std::string>& former_words) {
   const std::optional<EventFacts> e = ReadEvent(db, event_id, round);
   if (!e || e->kind < 0 || e->kind > 2) return 0;
+  // Rows with neither a time or mark nor a remark earn no words and lose none: an event of
+  // entries alone is left without reading its records.
+  const bool anything =
+      e->kind == 2
+          ? db.QueryInt(
+                  "SELECT 1 FROM [マスタ_フィールド] WHERE [種目ID] = ? AND ([記録] IS NOT"
+                  " NULL OR [公認記録] IS NOT NULL OR IFNULL([備考], '') <> '') LIMIT 1",
+                  event_id)
+                .has_value()
+          : db.QueryInt(
+                  "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                  " AND ([記録] IS NOT NULL OR IFNULL([備考], '') <> '') LIMIT 1",
+                  event_id, round)
+                .has_value();
+  if (!anything) return 0;
   MeetRecords records;
   records.GetNewRecs(db, event_id, static_cast<int16_t>(e->kind), SchemaVersion);
   records.AlsoStrip(former_words);

@@ -33,6 +33,13 @@ void SettleRound(Database& db, int32_t event_id, int16_t round) {
   const std::optional<int64_t> kind =
       db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id);
   if (!kind || *kind > 1) return;
+  // A round without result rows has nothing to work out: no remark, no place, nobody aside on a
+  // row.
+  if (!db.QueryInt(
+          "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? LIMIT 1",
+          event_id, round)) {
+    return;
+  }
   WorkOutRecordRemarks(db, event_id, round);
   Mod0110::RankAll(db, event_id, round);
   EndHeldAsideOnRows(db, event_id, round);

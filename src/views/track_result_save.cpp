@@ -284,40 +284,19 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   const auto to_form = [&](int32_t t, int digits) {
     return seconds ? Mod0000::ToSecondsForm(t, digits) : Mod0000::ToMinutesForm(t, digits);
   };
-  const auto stored = [&](int32_t shown, int digits) {
-    return seconds ? Mod0000::StoredFromSecondsForm(shown, digits) : shown;
-  };
   const auto shown = [&](int c, std::optional<int64_t> time) {
     return ShownTime(time, display, c == s.rec ? rec_digits : detail_digits, g.Format(c));
   };
-  // A typed time as shown, completed from the row above when that row is of the same heat.
-  // Typed with its minutes, or with three digits before its point, a time of the seconds display
-  // is that many seconds (1:59.995 is 119.995, 139.995 is no 1:39.995) and whole; digits alone
-  // are a stored time's, and take from the row above only the places they lack.
-  // A finer time typed into 記録 is completed from the time above it, as the time it rounds up to,
-  // or from nothing above where that rounding carried into the seconds or minutes written.
-  // An undo writes back times as they were shown, whole: 0.22 under a 22.30 it restored too is
+  // A typed time is read as every file's time is (Mod0000::ReadTime), and completed from the
+  // row above when that row is of the same heat: the places it lacks come from the time shown
+  // there. An undo writes back the times it shows whole: 0.22 under a 22.30 it restored too is
   // still 0.22.
-  constexpr int kNoReference = -2;
-  const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text,
-                            int reference_col = -1) {
-    const auto value = static_cast<int32_t>(typed);
-    if (seconds && Mod0000::TypedWithMinutes(text)) {
-      return Mod0000::MinutesToSecondsForm(value, digits);
+  const auto above = [&](int row, int col) -> int32_t {
+    if (e.Undoing() || row - 1 < g.FixedRows() ||
+        g.TextMatrix(row - 1, kumi) != g.TextMatrix(row, kumi)) {
+      return -1;
     }
-    if (seconds && Mod0000::TypedWithHundredsOfSeconds(text)) return value;
-    int32_t reference = -1;
-    if (!e.Undoing() && reference_col != kNoReference && row - 1 >= g.FixedRows() &&
-        g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
-      const bool finer = reference_col >= 0;
-      reference = static_cast<int32_t>(
-          Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, finer ? reference_col : col))) *
-          (finer ? 10 : 1));
-    }
-    if (seconds) return Mod0000::TypedSecondsForm(value, reference, digits);
-    int32_t t = to_form(value, digits);
-    if (reference >= 0) t = Mod0000::MergeTimeDigits(reference, t, digits);
-    return t;
+    return static_cast<int32_t>(Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col))));
   };
 
   // The round is settled once its rows are stored; a change of who goes on into a round already
@@ -389,23 +368,20 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const std::string field = g.FieldName(c);
       if (field.empty() || g.IsDisplayOnly(c)) continue;
       const std::string typed = g.TextMatrix(r, c);
-      // A time written with its point means the fraction it writes, filled out to the column's
-      // digits or rounded up to them, never other digits. A road time's point may part its
-      // minutes from its seconds.
+      const std::string status = Mod0000::ParseStatus(typed);
+      // A time means what it writes, read as every file's time is: its fraction filled out to
+      // the column's digits or rounded up to them (a finer time typed into 記録 goes whole into
+      // 記録詳細, as the device's does, unless the block brings a detail of its own), never other
+      // digits; a road time's point may part its minutes from its seconds.
       std::string text = typed;
-      // A time typed into 記録 finer than the round keeps keeps its finer digits in 記録詳細, as
-      // the device's do, unless the block brings a detail of its own.
-      std::optional<std::string> finer;
-      if (c == s.rec && !road && s.rec2 >= 0 && !covers(s.rec2) &&
-          Mod0000::FractionDigitsWritten(typed).value_or(0) > rec_digits) {
-        // Zeros past the round's digits say nothing finer (10.300 is 10.30).
-        finer = Mod0000::FractionWritten(typed, detail_digits);
-        if (*finer == Mod0000::FractionWritten(typed, rec_digits) + "0") finer.reset();
-      }
-      if ((c == s.rec || c == s.rec2) && !road) {
-        text = Mod0000::FractionWritten(typed, c == s.rec ? rec_digits : detail_digits);
+      std::optional<Mod0000::TimeReading> reading;
+      if ((c == s.rec || c == s.rec2) && !(c == s.rec && !status.empty())) {
+        reading = Mod0000::ReadTime(typed, {display, unit_, c == s.rec2, relay}, above(r, c),
+                                    above(r, s.rec));
+        text = reading->written;
         g.SetTextMatrix(r, c, text);
       }
+      const bool finer = c == s.rec && s.rec2 >= 0 && !covers(s.rec2) && reading && reading->finer;
       // More than the column keeps would be stored cut short: refused whole, named.
       if (HasColumn(TrackRecordTable(), field) && !undo) {
         if (std::string refused = editing::TooLongForCell(g, c, text); !refused.empty()) {
@@ -422,12 +398,11 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           continue;
         }
       }
-      const std::string status = Mod0000::ParseStatus(typed);
-      // Letters in a time would vanish and leave other digits, or nothing, stored as the time.
-      if ((c == s.rec || c == s.rec2) && !Mod0000::IsTimeText(typed) &&
-          !(c == s.rec && !status.empty())) {
+      // Letters in a time would vanish and leave other digits, or nothing, stored as the time;
+      // seconds beside minutes and minutes beside hours stop at 59.
+      if (reading && reading->refused) {
         problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
-                           "」は保存できません。");
+                           "」は保存できません。" + std::string(reading->why));
         g.SetTextMatrix(r, c, shown(c, StoredInt(rec, field.c_str())));
         continue;
       }
@@ -443,32 +418,18 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       if (HasColumn(TrackRecordTable(), field)) {
         old = StoredInt(rec, field.c_str());
         const DbValue before = rec.Get(field);
-        // A negative time has no settled meaning and cannot be completed from the row above.
-        bool refused = value && (c == s.rec || c == s.rec2) && value->front() == '-';
-        // Seconds beside minutes and minutes beside hours stop at 59, in the digits of the form
-        // on screen: a road time has whole seconds and a detail in tenths.
-        std::string why;
-        if (!refused && value && (c == s.rec || c == s.rec2) && !(c == s.rec && !status.empty()) &&
-            !(seconds && Mod0000::TypedWithHundredsOfSeconds(text)) &&
-            !Mod0000::PairsBelowSixty(Number(*value), road         ? (c == s.rec ? 0 : 1)
-                                                      : c == s.rec ? rec_digits
-                                                                   : detail_digits)) {
+        bool refused = false;
+        try {
+          rec.SetText(field, value);
+        } catch (const Error&) {
           refused = true;
-          why = "分と秒は59までです。";
-        }
-        if (!refused) {
-          try {
-            rec.SetText(field, value);
-          } catch (const Error&) {
-            refused = true;
-          }
         }
         if (refused) {
           rec.Set(field, before);
           // A status word typed into the time cell is no refused time.
           if (!(c == s.rec && !status.empty())) {
             problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
-                               "」は保存できません。" + why);
+                               "」は保存できません。");
             const auto* kept = std::get_if<int64_t>(&before);
             g.SetTextMatrix(r, c,
                             !kept                       ? std::string()
@@ -524,24 +485,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           g.SetTextMatrix(r, s.rec, "");
           value.reset();
         }
-        if (value) {
-          const int32_t t = complete(r, s.rec, Number(*value), rec_digits, text);
-          rec.Set("記録", int64_t{stored(t, rec_digits)});
-          g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
+        if (value && reading && reading->time) {
+          rec.Set("記録", *reading->time);
+          g.SetTextMatrix(r, s.rec, shown(s.rec, *reading->time));
           time_written = true;
           if (finer) {
-            const auto whole = [](const std::string& written) {
-              return written.substr(0, written.find_last_of(".:'\""));
-            };
-            const bool carried =
-                whole(text) != whole(Mod0000::FractionWritten(
-                                   typed, Mod0000::FractionDigitsWritten(typed).value_or(0)));
-            const int32_t detail =
-                stored(complete(r, s.rec2, Number(Mod0000::DigitsOnly(*finer)), detail_digits,
-                                *finer, carried ? kNoReference : s.rec),
-                       detail_digits);
-            rec.Set("記録詳細", int64_t{detail});
-            g.SetTextMatrix(r, s.rec2, shown(s.rec2, detail));
+            rec.Set("記録詳細", *reading->finer);
+            g.SetTextMatrix(r, s.rec2, shown(s.rec2, *reading->finer));
           }
         }
         // A time typed anew takes the old one's detail with it, which would still order a tie;
@@ -551,9 +501,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           g.SetTextMatrix(r, s.rec2, "");
         }
       } else if (c == s.rec2) {
-        if (value) {
-          const int32_t t =
-              stored(complete(r, s.rec2, Number(*value), detail_digits, text), detail_digits);
+        if (value && reading && reading->time) {
+          const auto t = static_cast<int32_t>(*reading->time);
           rec.Set("記録詳細", int64_t{t});
           g.SetTextMatrix(r, s.rec2, shown(s.rec2, t));
           if (round_up) {

@@ -309,7 +309,7 @@ TEST_F(CompetitionFileTest, JetCompetitionsAndDamagedFilesAreToldApart) {
 TEST_F(CompetitionFileTest, ACompetitionLackingATableOrAColumnIsRefusedAsDamaged) {
   struct RepairWindow : FakeMainWindow {
     std::vector<std::string> repairs;
-    bool RepairDamagedFile(const std::string& path) override {
+    bool RepairDamagedFile(const std::string& path, const char*) override {
       repairs.push_back(path);
       return false;  // the operator answered No
     }
@@ -735,9 +735,11 @@ TEST_F(CompetitionFileTest, AFileLeftMidWriteIsJudgedAsItsRollbackWillLeaveIt) {
     }
     EXPECT_FALSE(opened);
     const std::string message =
-        c.garbled_header ? HotJournalUnplayableMessage(journal, "「" + journal.filename().string() +
-                                                                    "」の見出しが壊れている")
-                         : c.message;
+        c.garbled_header
+            ? HotJournalUnplayableMessage(
+                  journal, "「" + journal.filename().string() + "」の見出しが壊れている",
+                  kMsgRepairFollows)
+            : c.message;
     EXPECT_EQ(Texts(prompter), std::vector<std::string>{message});
     EXPECT_EQ(window.trees, 0);
     EXPECT_TRUE(ReadBytes(file) == bytes) << "the refused file was written to";
@@ -868,8 +870,8 @@ struct RepairingWindow : FakeMainWindow {
     fs::path program, target;
     std::vector<maintenance::RebuildOutcome> outcomes;
   } hand_offs;
-  bool RepairDamagedFile(const std::string& path) override {
-    return maintenance::RepairDamagedFile(hand_offs, path);
+  bool RepairDamagedFile(const std::string& path, const char* question) override {
+    return maintenance::RepairDamagedFile(hand_offs, path, question);
   }
 };
 
@@ -930,15 +932,17 @@ TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOf
     window.hand_offs.program = dir_.path();
     window.hand_offs.target = Path("repaired" + std::to_string(n) + ".qrl");
     ScriptedPrompter prompter;
-    if (c.unplayable) prompter.message_answers.push_back(MsgAnswer::kOk);
-    prompter.message_answers.push_back(MsgAnswer::kYes);
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
     EXPECT_FALSE(FileOpen(window, file.string(), folders_));
     const std::vector<std::string> told = Texts(prompter);
-    ASSERT_EQ(told.size(), c.unplayable ? 2u : 1u);
-    if (c.unplayable) {
-      EXPECT_NE(told[0].find("最後に保存した状態に戻せません"), std::string::npos) << told[0];
-    }
-    EXPECT_EQ(told.back(), maintenance::kMsgRepairQuestion);
+    ASSERT_EQ(told.size(), 2u);
+    // A journal whose pages would damage the sound meet is no damage of the meet's.
+    EXPECT_NE(told[0].find(c.unplayable ? "最後に保存した状態に戻せません"
+                                        : "ファイルそのものは壊れていません"),
+              std::string::npos)
+        << told[0];
+    EXPECT_EQ(told.back(),
+              c.unplayable ? maintenance::kMsgRepairQuestion : maintenance::kMsgNewFileQuestion);
     EXPECT_EQ(window.hand_offs.outcomes,
               std::vector<maintenance::RebuildOutcome>{maintenance::RebuildOutcome::kDone});
     EXPECT_TRUE(ReadBytes(file) == bytes) << "the repair wrote its source";
@@ -1055,8 +1059,7 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
     EXPECT_FALSE(FileOpen(window, file.string(), folders_));
     const std::vector<std::string> told = Texts(prompter);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind(
-                  "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
+    EXPECT_EQ(told[0].rfind("このファイルは書き込みの途中でプログラムが終了したままですが、", 0),
               0u)
         << told[0];
     EXPECT_NE(told[0].find(c.named), std::string::npos) << told[0];
@@ -1124,7 +1127,14 @@ test::Competitors RefusedAsNotTheMeetsOwn(const fs::path& file, const std::strin
     EXPECT_NE(told.at(0).find("ファイルと「" + record + "」には手を付けていません"),
               std::string::npos)
         << told.at(0);
-    EXPECT_EQ(told.back(), maintenance::kMsgRepairQuestion);
+    // Beside a sound meet: no damage, and what to do, first.
+    EXPECT_NE(
+        told.at(0).find("「" + record +
+                        "」は、このファイルに戻せる書き込みの記録ではありません（ほかのファイル"
+                        "の記録が置かれたと思われます）。ファイルそのものは壊れていません。\r"),
+        std::string::npos)
+        << told.at(0);
+    EXPECT_EQ(told.back(), maintenance::kMsgNewFileQuestion);
     EXPECT_EQ(window.trees, 0);
     EXPECT_EQ(lines.empty() ? "" : lines[0],
               not_own + "ため、使わずにファイルの今の状態から修復しました。");
@@ -1533,12 +1543,10 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
     EXPECT_FALSE(open);
     EXPECT_EQ(told.size(), 2u) << (told.empty() ? "" : told[0]);
     if (told.size() != 2) continue;
-    EXPECT_EQ(told[0].rfind(
-                  "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
+    EXPECT_EQ(told[0].rfind("このファイルは書き込みの途中でプログラムが終了したままですが、", 0),
               0u)
         << told[0];
-    EXPECT_NE(told[0].find(c.refused + "ため、最後に保存した状態に戻せません。"), std::string::npos)
-        << told[0];
+    EXPECT_NE(told[0].find("（" + c.refused + "ため。"), std::string::npos) << told[0];
     EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
     EXPECT_EQ(window.trees, 0);
     EXPECT_TRUE(test::FolderBytes(meets) == before) << "the refused journal was played";

@@ -236,9 +236,7 @@ TEST_F(DamagedJournalTest, AJournalNoWriterLeavesIsRefusedAtTheOpenAndUnderAHeld
           EXPECT_FALSE(open);
           EXPECT_EQ(told.size(), 1u);
           for (const std::string& text : told) {
-            EXPECT_NE(text.find(shape.refused + "ため、最後に保存した状態に戻せません。"),
-                      std::string::npos)
-                << text;
+            EXPECT_NE(text.find("（" + shape.refused + "ため。"), std::string::npos) << text;
           }
           DBDisConnect();
           EXPECT_TRUE(test::FolderBytes(meets) == before) << "the open played the journal";

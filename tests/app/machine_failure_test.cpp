@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "setup/event_save.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/without_root.h"
 
 namespace ryvale::test {
 namespace {
@@ -39,30 +39,17 @@ struct Seen {
   std::string lock;
 };
 
-// Runs `body` in a child without root's rights; its three texts come back through a pipe.
+// Runs `body` in a child without root's rights; its three texts come back joined.
 Seen InChild(const std::function<Seen()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {"(no pipe)", "", ""};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+  const std::string out = InChildWithoutRoot([&] {
     const Seen seen = body();
-    const std::string out = seen.opened + '\x1f' + seen.save_box + '\x1f' + seen.lock;
-    const ssize_t n = ::write(fds[1], out.data(), out.size());
-    ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 4);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"(child failed)", out, ""};
-  Seen seen;
+    return seen.opened + '\x1f' + seen.save_box + '\x1f' + seen.lock;
+  });
   const size_t a = out.find('\x1f'), b = out.find('\x1f', a + 1);
+  if (out.rfind("(child failed)", 0) == 0 || b == std::string::npos) {
+    return {"(child failed)", out, ""};
+  }
+  Seen seen;
   seen.opened = out.substr(0, a);
   seen.save_box = out.substr(a + 1, b - a - 1);
   seen.lock = out.substr(b + 1);

@@ -107,9 +107,10 @@ TEST(PackedTime, TheSecondsDisplayAndTheStoredTimeReadEachOther) {
     const char* typed;
     bool minutes, hundreds;
   } typed[] = {
-      {"1:59.995", true, false}, {"1'59\"99", true, false}, {"１：５９．９９", true, false},
-      {"2:10:23", true, false},  {"10:52", false, false},   {"10.52", false, false},
-      {"1059", false, false},    {"100.00", false, true},   {"１３９．９９５", false, true},
+      {"1:59.995", true, false}, {"1'59\"99", true, false},  {"１：５９．９９", true, false},
+      {"1′59″99", true, false},  {"1分59秒99", true, false}, {"10″52", false, false},
+      {"2:10:23", true, false},  {"10:52", false, false},    {"10.52", false, false},
+      {"1059", false, false},    {"100.00", false, true},    {"１３９．９９５", false, true},
       {"99.995", false, false},  {"10000", false, false}};
   for (const auto& t : typed) {
     EXPECT_EQ(Mod0000::TypedWithMinutes(t.typed), t.minutes) << t.typed;
@@ -162,6 +163,10 @@ TEST(PackedTime, TimeFromTextReadsTheTimeWritten) {
       {"35:10", 3510},  // a road time under an hour
       {"1:00:00.00", 1000000},
       {"59:59.99", 595999},
+      {"10\"95", 1095},  // the seconds mark stands before the fraction
+      {"10″95", 1095},
+      {"1'52\"34", 15234},
+      {"1′52″34", 15234},
       {"1034", std::nullopt},  // digits as they stand: the caller's DigitsOnly
       {"", std::nullopt},
       {"失格", std::nullopt},
@@ -200,6 +205,9 @@ TEST(PackedTime, FractionWrittenFitsTheFractionToTheColumn) {
       {"59:59.99", 1, "60:00.0"},  // sixty minutes are carried where the hour is
       {"1:59:59.999", 2, "2:00:00.00"},
       {"1'59\"99", 1, "2'00\"0"},
+      {"1′59″99", 1, "2'00\"0"},
+      {"1分59秒99", 1, "2:00\"0"},
+      {"1:5.3", 2, "1:05.30"},   // each pair below the highest with its two digits
       {"1:75.99", 1, "1:76.0"},  // no time either way: the seconds check names it
       {"10.5", 0, "11"},
       {"99999999999999999999.99", 1, "100000000000000000000.0"},  // the length check names it
@@ -213,6 +221,85 @@ TEST(PackedTime, FractionWrittenFitsTheFractionToTheColumn) {
     EXPECT_EQ(Mod0000::FractionWritten(c.typed, c.digits), c.written)
         << c.typed << " in " << c.digits;
   }
+  // A road time's point parts its minutes from its seconds; its fraction follows only the
+  // seconds mark, a point after its minutes, or its hours, minutes and seconds.
+  const struct {
+    const char* typed;
+    int digits;
+    const char* written;
+    std::optional<int> fraction;
+  } road[] = {
+      {"23.37", 0, "23.37", std::nullopt}, {"1.02.30", 0, "1.02.30", std::nullopt},
+      {"23.5", 0, "23.5", std::nullopt},  // its digits as they stand: 2:35
+      {"1:02:31.5", 0, "1:02:32", 1},      {"1:02:31.5", 1, "1:02:31.5", 1},
+      {"1.02.30.5", 0, "1.02.31", 1},      {"32:15.55", 1, "32:15.6", 2},
+      {"32′15″5", 0, "32'16", 1},          {"59分59秒", 0, "59:59", 0},
+      {"2:10:59.5", 0, "2:11:00", 1},
+  };
+  for (const auto& c : road) {
+    EXPECT_EQ(Mod0000::FractionWritten(c.typed, c.digits, true), c.written)
+        << c.typed << " in " << c.digits;
+    EXPECT_EQ(Mod0000::FractionDigitsWritten(c.typed, true), c.fraction) << c.typed;
+  }
+}
+
+// One reading of a time text for a time column, by the grid and by every file: the time it
+// stores, its finer time, or why it is no time.
+TEST(PackedTime, ReadTimeReadsATextForItsColumn) {
+  using Mod0000::TimeColumn;
+  constexpr int s = 0, m = 1, r = 3;
+  const struct {
+    TimeColumn column;
+    const char* text;
+    std::optional<std::int64_t> time, finer;
+    bool refused;
+    std::string_view why;
+  } cases[] = {
+      {{s, 0}, "10\"95", 1095, std::nullopt, false, {}},
+      {{s, 0}, "10.951", 1096, 10951, false, {}},
+      {{s, 1}, "10.66", 107, 1066, false, {}},
+      {{s, 0}, "125.30", 20530, std::nullopt, false, {}},
+      {{m, 0}, "125.30", 20530, std::nullopt, false, {}},
+      {{m, 0}, "61.20", 10120, std::nullopt, false, {}},
+      {{m, 0}, "100:00.00", 1400000, std::nullopt, false, {}},
+      {{m, 0}, "1'52\"34", 15234, std::nullopt, false, {}},
+      {{m, 0}, "7530", 11530, std::nullopt, false, {}},  // digits alone: a stored time's
+      {{m, 0}, "10:52", 1052, std::nullopt, false, {}},  // one separator is the point
+      {{m, 0, true}, "1:52.3456", 152346, std::nullopt, false, {}},
+      {{r, 0}, "1:02:31.5", 10232, 102315, false, {}},
+      {{r, 0}, "1:02:30.0", 10230, std::nullopt, false, {}},
+      {{r, 0}, "23.37", 2337, std::nullopt, false, {}},
+      {{r, 0}, "23.5", 235, std::nullopt, false, {}},
+      {{r, 0}, "102.30", 10230, std::nullopt, false, {}},
+      {{r, 0}, "23.75", std::nullopt, std::nullopt, true, Mod0000::kPairsOver59},
+      {{r, 0}, "102:30.5", 14231, 142305, false, {}},
+      {{r, 0, true}, "32:15", 32150, std::nullopt, false, {}},
+      {{r, 1}, "1:02:29.5", 10230, 102295, false, {}},
+      {{m, 0}, "1:60.12", std::nullopt, std::nullopt, true, Mod0000::kPairsOver59},
+      {{m, 0}, "1:123.45", std::nullopt, std::nullopt, true, Mod0000::kPairsOver59},
+      {{r, 0}, "10:95", std::nullopt, std::nullopt, true, Mod0000::kPairsOver59},
+      {{m, 0}, "16012", std::nullopt, std::nullopt, true, Mod0000::kPairsOver59},
+      {{m, 0}, "1::30", std::nullopt, std::nullopt, true, {}},
+      {{m, 0}, "10.5x", std::nullopt, std::nullopt, true, {}},
+      {{m, 0}, "-10.50", std::nullopt, std::nullopt, true, {}},
+      {{m, 0}, "1:02:03:04.5", std::nullopt, std::nullopt, true, {}},
+      {{m, 0}, "", std::nullopt, std::nullopt, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " display " + std::to_string(c.column.display) +
+                 (c.column.detail ? " detail" : ""));
+    const Mod0000::TimeReading read = Mod0000::ReadTime(c.text, c.column);
+    EXPECT_EQ(read.time, c.time);
+    EXPECT_EQ(read.finer, c.finer);
+    EXPECT_EQ(read.refused, c.refused);
+    EXPECT_EQ(read.why, c.why);
+  }
+  // What a time typed in part lacks comes from the row above: 56 under 10.34, 5.30 under 1:02.00,
+  // and the finer time from the time above it.
+  EXPECT_EQ(Mod0000::ReadTime("56", {m, 0}, 1034).time, 1056);
+  EXPECT_EQ(Mod0000::ReadTime("5.30", {m, 0}, 10200).time, 10530);
+  EXPECT_EQ(Mod0000::ReadTime(".521", {m, 0}, 1000, 1000).finer, 10521);
+  EXPECT_EQ(Mod0000::ReadTime("125.30", {m, 0}, 1000000).time, 20530);  // whole
 }
 
 TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
@@ -342,9 +429,11 @@ TEST(PackedTime, DigitsTypedInTheSecondsDisplayAreAStoredTimeCompletedOnlyWhereI
       {14012, 10000, 2, 10012},  // minutes typed: whole
       {1012, 1000, 1, 612},      // hand, minutes typed: 61.2, not 161.2
       {12, 1000, 1, 1012},       // hand, no tens of seconds: 101.2
-      {56, 1034, 2, 1056},       {5, 1034, 2, 1005}, {1102, 1034, 2, 1102},
-      {56, 10345, 3, 10056},     // detail: 10.056
-      {56, 0, 2, 56},            // the row above empty
+      {56, 1034, 2, 1056},
+      {5, 1034, 2, 1005},
+      {1102, 1034, 2, 1102},
+      {56, 10345, 3, 10056},  // detail: 10.056
+      {56, 0, 2, 56},         // the row above empty
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Mod0000::TypedSecondsForm(c.typed, c.reference, c.digits), c.shown)

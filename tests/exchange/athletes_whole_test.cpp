@@ -372,9 +372,7 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
         " AND [画面表示順] = 3",
         track_);
     Swap(import, Kind::kRunners);
-    // The federation files carry the heat whole: a runner they leave out leaves his row.
-    EXPECT_EQ(Places(), import == Via::kFederation ? "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 "
-                                                   : "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
+    EXPECT_EQ(Places(), "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
   }
 }
 

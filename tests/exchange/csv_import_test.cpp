@@ -473,6 +473,29 @@ TEST_F(CsvImportTest, AFileThatGivesNothingSaysSoAndChangesNothing) {
   }
 }
 
+// The first line tells an entry file from a results file. A results file whose first line is
+// blank would be read as an entry file, its round names taken for events: nothing is read, and
+// the box says why and what to do. An entry file that begins with a blank line is one.
+TEST_F(CsvImportTest, AResultsFileWhoseFirstLineIsBlankIsReadAsNothingAndSaysWhy) {
+  const std::vector<std::string> before = Dump();
+  for (const char* first : {"", " ", ",,,"}) {
+    prompter_.messages.clear();
+    DataChecks checks;
+    EXPECT_FALSE(Import({first, "一般男子,100m,決勝,1,1,4,101,山田 太郎,,,,,,10.50,+1.2,,,",
+                         "一般男子,100m,決勝,1,2,5,102,鈴木 次郎,,,,,,10.60,+1.2,,,"}))
+        << "[" << first << "]";
+    EXPECT_EQ(Dump(), before);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, kCsvBlankFirstLine);
+    EXPECT_EQ(prompter_.messages[0].title, kCsvImportCaption);
+    EXPECT_TRUE(checks.shown.empty());
+  }
+  prompter_.messages.clear();
+  EXPECT_TRUE(Import({"", "一般男子,男,100m,1,4,0,101,山田 太郎,,,,,,"}));
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ナンバー] = 101"), 1);
+}
+
 TEST_F(CsvImportTest, FourthRoundGivesRowErrors) {
   std::vector<std::string> lines;
   for (const char* r : {"一次", "二次", "三次", "四次"}) {

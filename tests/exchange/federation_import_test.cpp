@@ -566,6 +566,21 @@ TEST_F(FederationImportTest, RowsAllRefusedMakeNoEventOrRound) {
   }
 }
 
+// Files read together give what they give read one after another: a track file whose one line
+// is refused only as it is written (a heat of -1, which gives its final no heat to hold it),
+// ticked beside a long-jump file, leaves no event of its own, as it leaves none read alone; the
+// long jump is taken and the refused line listed.
+TEST_F(FederationImportTest, AFileOfWhichNoLineIsTakenMakesNoEventBesideAnother) {
+  const std::string track = FedFile(1, {Track("決勝", "-1", "1", "1", "101", "名前一", "10.50")});
+  const Fields jump = {{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", "跳一"},
+                       {"ナンバー", "21"}, {"記録", "7.25"},     {"順位", "1"}};
+  ASSERT_TRUE(Import({{1, track}, {3, FedFile(3, {jump})}}));
+  EXPECT_EQ(Errors(), "●行1 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([種目名]) FROM [マスタ_実施競技]"), "走幅跳");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー]"), 0);
+  EXPECT_EQ(Text("SELECT [ナンバー] || ':' || [記録] FROM [マスタ_フィールド]"), "21:725");
+}
+
 // Two ticked files of one kind that name one event: each round is set up from the rows of every
 // file that name it, and no file empties what another has filled, whichever comes first.
 TEST_F(FederationImportTest, TwoFilesOfOneKindKeepEveryRow) {
@@ -1239,6 +1254,45 @@ TEST_F(FederationImportTest, AGroupStaysWithItsAthlete) {
       Text("SELECT GROUP_CONCAT([ナンバー] || ':' || IFNULL([集計部門], '-'), ' ') FROM"
            " (SELECT * FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL ORDER BY [レーン])"),
       "101:高校 103:-");
+}
+
+// Lines naming their runners by bib alone (an event without a competitor master writes no name),
+// in each other's lanes: each runner takes his ranking group and his roll call into his new lane.
+TEST_F(FederationImportTest, ARunnerNamedByHisBibAloneTakesHisOwnIntoAnotherLane) {
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "101", "選手101", "11.00"),
+                                      Track("決勝", "1", "2", "2", "102", "選手102", "11.10")})}}));
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [集計部門] = '高校', [参考記録] = '出場' WHERE [ナンバー] = 101");
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "2", "1", "101", "", "11.00"),
+                                      Track("決勝", "1", "1", "2", "102", "", "11.10")})}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([ナンバー] || ':' || IFNULL([集計部門], '-') || ':' ||"
+                 " IFNULL([参考記録], '-'), ' ') FROM (SELECT * FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] IS NOT NULL ORDER BY [レーン])"),
+            "102:-:- 101:高校:出場");
+}
+
+// A heat whose runners all hold a ranking group: the file writes each runner's group as his class.
+// Read back with the two runners in each other's lanes, each class is still a group of the 100m
+// of 一般男子, the event whose round holds the runner, and each goes with his group into his new
+// lane; no event is made of a class.
+TEST_F(FederationImportTest, GroupClassesOfAthletesTheFileMovesStayGroupsOfTheirEvent) {
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "101", "選手101", "11.00"),
+                                      Track("決勝", "1", "2", "2", "102", "選手102", "11.10")})}}));
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '高校' WHERE [ナンバー] = 101");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [ナンバー] = 102");
+  Fields first = Track("決勝", "1", "2", "1", "101", "選手101", "11.00");
+  first["クラス"] = "高校";
+  Fields second = Track("決勝", "1", "1", "2", "102", "選手102", "11.10");
+  second["クラス"] = "一般";
+  ASSERT_TRUE(Import({{1, FedFile(1, {first, second})}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([部門名] || ' ' || [種目名]) FROM [マスタ_実施競技]"),
+            "一般男子 100m");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT([ナンバー] || ':' || IFNULL([集計部門], '-'), ' ') FROM"
+           " (SELECT * FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL ORDER BY [レーン])"),
+      "102:一般 101:高校");
 }
 
 }  // namespace

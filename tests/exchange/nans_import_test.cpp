@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/update_counters.h"
 #include "exchange/kill_fixture.h"
 #include "exchange/nans_fixture.h"
@@ -212,6 +217,89 @@ TEST_F(NansTrackTest, StatusAndRemarkRules) {
                        Opts(false, true)));
     EXPECT_EQ(Results(ev, 0, 1, 1)[0], "1|1|N|" + c.status + "|" + c.remark)
         << c.f21 << "/" << c.f25 << "/" << c.f26;
+  }
+}
+
+class NansHeatOfThreeTest : public NansTrackTest {
+ protected:
+  // Round 0 of a 100m whose first heat holds 101, 102 and 103 in lanes 1 to 3, each on the row of
+  // his place, with the time, status and remark `row` gives the athlete of a lane.
+  struct Row {
+    std::optional<int64_t> time;
+    std::optional<std::string> status, remark;
+  };
+  int64_t HeatOfThree(const std::function<Row(int)>& row) {
+    const int64_t ev = AddEvent(0);
+    AddRound(ev, 0, false);
+    for (int lane = 1; lane <= 3; ++lane) {
+      const Row r = row(lane);
+      db_.Execute(
+          "UPDATE [マスタ_エントリー] SET [ナンバー] = ? WHERE [種目ID] = ? AND [組] = 1"
+          " AND [レーン] = ?",
+          100 + lane, ev, lane);
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [失格棄権] = ?,"
+          " [備考] = ? WHERE [種目ID] = ? AND [組] = 1 AND [画面表示順] = ?",
+          lane, r.time, r.status, r.remark, ev, lane);
+    }
+    return ev;
+  }
+  // Each athlete of the heat as `values` (SQL of the result row r and the slot e) reads him, in
+  // the order of `order`.
+  std::vector<std::string> Athletes(int64_t ev, const std::string& values,
+                                    const std::string& order) {
+    std::vector<std::string> out;
+    Statement st = db_.Prepare(
+        "SELECT " + values +
+        " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e USING ([種目ID], "
+        "[ラウンド],"
+        " [組], [レーン]) WHERE r.[種目ID] = ? AND r.[組] = 1 AND e.[ナンバー] IS NOT NULL"
+        " ORDER BY " +
+        order);
+    st.BindAll(ev);
+    while (st.Step()) out.push_back(st.Text(0));
+    return out;
+  }
+};
+
+// A line of 欠場 (DNS) or 途棄 (DNF) carries no remark: the athlete keeps his own, in his own lane
+// as in the one the file moves him to; a line of 失格 carries it behind DQ.
+TEST_F(NansHeatOfThreeTest, AStatusLineWithoutARemarkLeavesTheAthleteHisOwn) {
+  const int64_t ev = HeatOfThree([](int lane) {
+    return Row{std::nullopt, std::nullopt,
+               lane == 3 ? std::nullopt : std::optional<std::string>("PB" + std::to_string(lane))};
+  });
+  // 101 stays in lane 1 absent, 102 goes to lane 3 having given up, 103 to lane 2 disqualified.
+  ASSERT_TRUE(Import(ev, 0,
+                     {NansCsv({{4, "1"}, {5, "1"}, {9, "101"}, {25, "0"}, {26, "DNS"}}),
+                      NansCsv({{4, "1"}, {5, "3"}, {9, "102"}, {25, "0"}, {26, "DNF"}}),
+                      NansCsv({{4, "1"}, {5, "2"}, {9, "103"}, {25, "0"}, {26, "DQ 規則"}})},
+                     Opts(true, true)));
+  EXPECT_EQ(
+      Athletes(ev, "e.[ナンバー] || ':' || IFNULL(r.[失格棄権], '') || ':' || IFNULL(r.[備考], '')",
+               "r.[レーン]"),
+      (std::vector<std::string>{"101:欠場:PB1", "103:失格:規則", "102:途棄:PB2"}));
+}
+
+// A heat placed 1, 失格 beside the 2nd, 3 (the device's, or a pasted sheet's): a file that restates
+// it lists the 失格 after the places, and he keeps the place his status hides, 2, in his lane or
+// in the one the file moves him to; the file's places stand beside it.
+TEST_F(NansHeatOfThreeTest, AStatusLineLeavesTheAthleteThePlaceHisStatusHides) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "in his lane");
+    const int64_t ev = HeatOfThree([](int lane) {
+      return Row{1100 + lane, lane == 2 ? std::optional<std::string>("失格") : std::nullopt,
+                 std::nullopt};
+    });
+    const std::string dq = moved ? "3" : "2", third = moved ? "2" : "3";
+    ASSERT_TRUE(Import(ev, 0,
+                       {NansCsv({{4, "1"}, {5, "1"}, {9, "101"}, {22, "11.01"}, {24, "1"}}),
+                        NansCsv({{4, "1"}, {5, third}, {9, "103"}, {22, "11.03"}, {24, "3"}}),
+                        NansCsv({{4, "1"}, {5, dq}, {9, "102"}, {22, "11.02"}, {26, "DQ"}})},
+                       Opts(true, true)));
+    EXPECT_EQ(
+        Athletes(ev, "e.[ナンバー] || ':' || r.[着順] || IFNULL(r.[失格棄権], '')", "e.[ナンバー]"),
+        (std::vector<std::string>{"101:1", "102:2失格", "103:3"}));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
 #include "exchange/own_files_fixture.h"
+#include "exchange/own_files_io.h"
 #include "office/certificates.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
@@ -34,6 +35,9 @@ namespace ryvale::exchange {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FederationFiles;
+using test::FederationLines;
+using test::WriteCsv;
 
 std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   return test::LinesMissing(a, b);
@@ -116,33 +120,6 @@ class OwnFilesReadBack : public test::ImportTest {
     s.SetText(7, 9, "×");
     s.SetText(7, 21, "記録なし");
     wb.Save(book);
-  }
-  // The six federation files of the meet, written into `out`: the overall rows as `overall`
-  // says, the prefecture written for a competitor without one, the trials of the field-input
-  // workbooks in `sheets` (none without).
-  static std::vector<FederationImport::Input> FederationFiles(Database& meet, const fs::path& out,
-                                                              int overall = 0,
-                                                              bool prefecture = false,
-                                                              const fs::path& sheets = {}) {
-    std::vector<FederationImport::Input> files;
-    Mod3030::SelectAllEvents(meet);
-    FederationOutput w(meet, nullptr);
-    w.GetMstProperty();
-    w.GetNewRecString();
-    w.ExcelStarted = !sheets.empty();
-    if (prefecture) w.PrefectureDefault = "岡山";
-    for (int kind = 1; kind <= 6; ++kind) {
-      const std::string name = "24330123" + FederationFileSuffix(kind);
-      EXPECT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, sheets));
-      files.push_back({kind, test::ReadBytes(out / name)});
-    }
-    // The long jump's rows take their trials; the shot put has no workbook.
-    EXPECT_EQ(w.RunMessages, sheets.empty() ? "" : "フィールド入力シートなし:一般男子 砲丸投\r\n");
-    return files;
-  }
-  static void WriteCsv(Database& db, const fs::path& file, const Frm9170::ResultOptions& o) {
-    SelectedEvents = {0};
-    ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(file, 0, -1, o));
   }
   // The meet holds every row as `before` did, and its results CSV written now prints what
   // `file`, written before, did.
@@ -286,52 +263,6 @@ std::string Standing(Database& db, const char* event, int round) {
   return out;
 }
 
-// The lines of a federation file of the kind, each split into its fields, rewritten by `edit`:
-// it finds a line by the values of its columns and sets a column's value.
-class FederationLines {
- public:
-  FederationLines(int kind, const std::string& bytes) : columns_(FederationStagingColumns(kind)) {
-    for (std::string line : SplitAt(cp932::Decode(bytes), '\n')) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines_.push_back(SplitFields(line));
-    }
-  }
-  using Values = std::vector<std::pair<const char*, std::string>>;
-  // The fields of the one line holding these values.
-  std::vector<std::string>& Line(const Values& values) {
-    std::vector<std::string>* found = nullptr;
-    for (std::vector<std::string>& f : lines_) {
-      if (std::all_of(values.begin(), values.end(),
-                      [&](const auto& v) { return f.at(At(v.first)) == v.second; })) {
-        EXPECT_EQ(found, nullptr) << "two lines hold these values";
-        found = &f;
-      }
-    }
-    EXPECT_NE(found, nullptr) << "no line holds these values";
-    return *found;
-  }
-  void Set(const Values& line, const char* column, const std::string& value) {
-    Line(line).at(At(column)) = value;
-  }
-  // The values of a column of two lines exchanged.
-  void Exchange(const Values& a, const Values& b, const char* column) {
-    std::swap(Line(a).at(At(column)), Line(b).at(At(column)));
-  }
-  std::string Bytes() const {
-    std::string out;
-    for (const std::vector<std::string>& f : lines_) out += test::Csv(f) + "\r\n";
-    return cp932::Encode(out);
-  }
-
- private:
-  size_t At(const char* column) const {
-    const auto at = std::find(columns_.begin(), columns_.end(), column);
-    EXPECT_NE(at, columns_.end()) << column;
-    return static_cast<size_t>(at - columns_.begin());
-  }
-  std::vector<std::string> columns_;
-  std::vector<std::vector<std::string>> lines_;
-};
 
 // The results CSV with all sixteen option sets.
 TEST_F(OwnFilesReadBack, TheResultsCsv) {

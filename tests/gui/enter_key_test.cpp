@@ -356,7 +356,8 @@ TEST_F(EnterKey, EditableComboReachedWithTab) {
 }
 
 // The message boxes: Enter presses the focused button, or the first one when the operator has
-// not moved; Escape answers the cancel (or the only) button.
+// not moved (いいえ in a question whose yes writes over what is built); Escape answers the cancel
+// (or the only) button.
 TEST(EnterKeyMessageBox, AnswersTheFocusedButton) {
   using ryvale::MsgAnswer;
   using ryvale::MsgButtons;
@@ -370,6 +371,8 @@ TEST(EnterKeyMessageBox, AnswersTheFocusedButton) {
       {MsgButtons::kYesNo, QMessageBox::NoButton, Qt::Key_Return, MsgAnswer::kYes},
       {MsgButtons::kYesNo, QMessageBox::No, Qt::Key_Return, MsgAnswer::kNo},
       {MsgButtons::kYesNo, QMessageBox::No, Qt::Key_Escape, MsgAnswer::kNo},
+      {MsgButtons::kYesNoDefaultNo, QMessageBox::NoButton, Qt::Key_Return, MsgAnswer::kNo},
+      {MsgButtons::kYesNoDefaultNo, QMessageBox::Yes, Qt::Key_Return, MsgAnswer::kYes},
       {MsgButtons::kOkCancel, QMessageBox::NoButton, Qt::Key_Return, MsgAnswer::kOk},
       {MsgButtons::kOkCancel, QMessageBox::Cancel, Qt::Key_Return, MsgAnswer::kCancel},
       {MsgButtons::kOkCancel, QMessageBox::Ok, Qt::Key_Escape, MsgAnswer::kCancel},

@@ -215,7 +215,7 @@ TEST_F(HeatDialogWidget, WhatAnotherUserTypesWhileTheQuestionIsOpenIsAskedAboutA
     ASSERT_EQ(prompter_.messages.size(), 2u);
     EXPECT_EQ(prompter_.messages[0].text, "すでにエントリーが入力されていますが、上書きしますか？");
     EXPECT_EQ(prompter_.messages[1].text, c.again);
-    EXPECT_EQ(prompter_.messages[1].buttons, ryvale::MsgButtons::kYesNo);
+    EXPECT_EQ(prompter_.messages[1].buttons, ryvale::MsgButtons::kYesNoDefaultNo);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.NextRound(), -1);
     EXPECT_EQ(Final(id), c.kept);

@@ -348,8 +348,9 @@ TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
 }
 
 // An entry file over a round that holds results: the question comes up over the dialog as a
-// message box naming what the file would write over. Escape answers No and nothing is imported;
-// Enter answers Yes and the file is taken, the results of the round going with its entries. A
+// message box naming what the file would write over. Escape and Enter answer No (いいえ is its
+// default) and nothing is imported; Y answers Yes and the file is taken, the results of the round
+// going with its entries. A
 // file that spells the event in other letters (200M) fills the meet's 200m as it stands: the
 // same question, and no time left in a lane nobody holds.
 TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
@@ -370,10 +371,12 @@ TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
   } cases[] = {
       {"late.csv", Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
        "101,102,103,104,105,106,107,108/8/0/1"},
-      {"late.csv", Qt::Key_Return, "インポートが完了しました", "301/0/0/1"},
+      {"late.csv", Qt::Key_Return, "取込を中止しました。データは取り込まれていません。",
+       "101,102,103,104,105,106,107,108/8/0/1"},
+      {"late.csv", Qt::Key_Y, "インポートが完了しました", "301/0/0/1"},
       {"late_upper.csv", Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
        "101,102,103,104,105,106,107,108/8/0/1"},
-      {"late_upper.csv", Qt::Key_Return, "インポートが完了しました", "301/0/0/1"},
+      {"late_upper.csv", Qt::Key_Y, "インポートが完了しました", "301/0/0/1"},
   };
   int meet = 0;
   for (const auto& c : cases) {
@@ -413,7 +416,8 @@ TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
       question = box->text();
       QApplication::setActiveWindow(box);
       ryvale::test::Settle();
-      ryvale::test::SendKey(QApplication::focusWidget(), c.key);
+      ryvale::test::SendKey(QApplication::focusWidget(), c.key,
+                            c.key == Qt::Key_Y ? QStringLiteral("y") : QString());
     });
     w.Timer1_Timer();
     ryvale::SetPrompter(previous);

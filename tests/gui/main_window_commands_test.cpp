@@ -1047,7 +1047,7 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   Settle();
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, question + "\n\n入力しなかった後続のキー: 7");
-  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNo);
+  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNoDefaultNo);
   EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
   EXPECT_EQ(final_rows(), run) << "No keeps the final";
   EXPECT_EQ(wind(), 12);

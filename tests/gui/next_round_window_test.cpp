@@ -1,16 +1,28 @@
 // A heat time corrected by keys in the main window after another operator built the final: the
 // box names who came in and who went out, and Yes to it and to the question that names what the
-// rebuild writes over (a 欠場 with it) builds the final again from the corrected heats.
+// rebuild writes over (a 欠場 with it) builds the final again from the corrected heats; an Enter
+// typed for the grid answers neither.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
+#include "gui/boxes_on_screen.h"
+#include "gui/core/qt_prompter.h"
 #include "gui/key_queue.h"
 #include "gui/window_test_support.h"
 #include "programme/heat_building.h"
@@ -79,7 +91,7 @@ TEST_F(NextRoundWindowTest, ACorrectedHeatTimeTellsWhoMovedAndBuildsTheFinalAgai
             "決勝に加わる：104 選手104（陸上部）\n"
             "決勝から外れる：203 選手203（陸上部）\n"
             "決勝はすでに編成されています。編成し直しますか？");
-  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNo);
+  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNoDefaultNo);
   EXPECT_NE(prompter.messages[1].text.find("決勝の欠場の入力も消えます：202 選手202（陸上部）"),
             std::string::npos)
       << prompter.messages[1].text;
@@ -155,6 +167,166 @@ TEST_F(NextRoundWindowTest, TheNoticeHoldsTheKeysTypedAheadOfIt) {
             1030);
   EXPECT_EQ(Final(), (std::set<int64_t>{101, 102, 103, 201, 202, 203}));
   EXPECT_TRUE(prompter.error_boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using ryvale::test::OnScreen;
+using ryvale::test::Settle;
+using ryvale::test::TypeAtBox;
+
+// A typist enters heat 1's times from a sheet without looking up: "1035" Enter for 103 (104 now
+// goes on, 103 not), the next time, a pause, Enter, and so on. A question whose yes builds the
+// final again is not answered by an Enter typed for the grid: once keys typed for the grid are
+// named in it, only a button's letter, Escape or a click answers it, and its default is いいえ.
+TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
+  struct Key {
+    int pause_ms;  // since the key before, or since the box came up
+    char key;      // '\r' Enter
+  };
+  struct Case {
+    const char* name;
+    const char* ahead;       // typed at once into 103's 記録
+    std::vector<Key> after;  // each to the box up then
+    // The boxes as the typist's keys left them, by what they begin with; those still up are
+    // answered いいえ by a click.
+    std::vector<std::string> boxes;
+    const char* named;  // the notice's line of keys not entered, "" for none
+    bool rebuilt;
+  };
+  const std::string notice = "予選の記録が変わり、決勝に進む競技者が変わりました。";
+  const std::string question = "すでにエントリーが入力されていますが、上書きしますか？";
+  const Case cases[] = {
+      {"a time, a pause, Enter, the next time, a pause, Enter",
+       "1035\r1031",
+       {{900, '\r'}, {60, '1'}, {60, '0'}, {60, '2'}, {60, '9'}, {900, '\r'}},
+       {notice},
+       "1031 Enter 1029 Enter",
+       false},
+      {"nothing typed ahead, Enter after a pause", "1035\r", {{900, '\r'}}, {notice}, "", false},
+      {"はい by its letter, then Enter after a pause",
+       "1035\r1031",
+       {{900, 'y'}, {900, '\r'}},
+       {notice, question},
+       "1031",
+       false},
+      {"はい by its letter twice",
+       "1035\r1031",
+       {{900, 'y'}, {900, 'y'}},
+       {notice, question},
+       "1031",
+       true},
+  };
+  // Each case starts from the meet as built.
+  const std::filesystem::path built = dir_.path() / "built.qrl";
+  std::filesystem::copy_file(file_, built);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(built, file_, std::filesystem::copy_options::overwrite_existing);
+    OnScreen screen;
+    auto w = Open();
+    Select(*w, "C4000015");
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(7, 7));
+    Settle();
+
+    std::vector<QPointer<QWidget>> met;
+    std::vector<QString> texts;
+    size_t next = 0;
+    QObject looks;
+    // One look at a time: a look waits for events, and the next look's timer comes meanwhile.
+    bool looking = false;
+    std::function<void()> look = [&] {
+      QTimer::singleShot(10, &looks, look);
+      if (looking) return;
+      // A box gone may still be named the modal window for a moment on a busy machine.
+      QWidget* up = QApplication::activeModalWidget();
+      if (!up || !QApplication::topLevelWidgets().contains(up) || !up->isVisible()) return;
+      looking = true;
+      struct Done {
+        bool& looking;
+        ~Done() { looking = false; }
+      } done{looking};
+      auto at = std::find(met.begin(), met.end(), up);
+      if (at == met.end()) {
+        met.push_back(up);
+        texts.push_back({});
+        // The keys queued ahead of it have their turn first.
+        ryvale::test::KeyQueue::Drain();
+        at = std::find(met.begin(), met.end(), up);
+        if (at == met.end() || !up->isVisible()) return;
+      }
+      const size_t i = static_cast<size_t>(at - met.begin());
+      // A button's letter presses it as a click does, down for a moment before the box goes.
+      for (QAbstractButton* b : up->findChildren<QAbstractButton*>()) {
+        if (b->isDown()) return;
+      }
+      texts[i] = ryvale::gui::ShownMessageText();
+      if (next < c.after.size()) {
+        screen.clock.Advance(c.after[next].pause_ms);
+        TypeAtBox(up, QChar(c.after[next].key));
+        ++next;
+        Settle();
+        if (up->isVisible()) texts[i] = ryvale::gui::ShownMessageText();
+        return;
+      }
+      // The operator looks up at last and answers what is still up.
+      auto* box = qobject_cast<QMessageBox*>(up);
+      ASSERT_NE(box, nullptr);
+      ryvale::test::ClickAt(static_cast<QWidget*>(box->button(QMessageBox::No)), {5, 5});
+    };
+    QTimer::singleShot(10, &looks, look);
+    ryvale::test::KeyQueue keys;
+    keys.Type(QString::fromUtf8(c.ahead));
+    QElapsedTimer waited;
+    waited.start();
+    while ((next < c.after.size() || QApplication::activeModalWidget()) &&
+           waited.elapsed() < 60000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ryvale::test::KeyQueue::Drain();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    EXPECT_EQ(texts.size(), c.boxes.size()) << [&] {
+      std::string all;
+      for (const QString& t : texts) all += t.toStdString() + "\n----\n";
+      return all;
+    }();
+    texts.resize(std::max<size_t>(texts.size(), 1));
+    for (size_t i = 0; i < std::min(texts.size(), c.boxes.size()); ++i) {
+      EXPECT_TRUE(texts[i].startsWith(QString::fromStdString(c.boxes[i])))
+          << texts[i].toStdString();
+    }
+    const QString named = QString::fromUtf8(ryvale::test::kNotEntered) + c.named;
+    if (*c.named) {
+      EXPECT_TRUE(texts[0].endsWith(named)) << texts[0].toStdString();
+    } else {
+      EXPECT_FALSE(texts[0].contains(QString::fromUtf8(ryvale::test::kNotEntered)))
+          << texts[0].toStdString();
+    }
+    ryvale::Database db(file_);
+    const auto heat1 = [&](int place) {
+      return db.QueryInt(
+          "SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+          " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = ?",
+          place);
+    };
+    EXPECT_EQ(heat1(3), 1035);
+    EXPECT_EQ(heat1(4), 1030);
+    EXPECT_EQ(heat1(5), std::nullopt);
+    const std::set<int64_t> as_built{101, 102, 103, 201, 202, 203};
+    const std::set<int64_t> rebuilt{101, 102, 104, 201, 202, 203};
+    EXPECT_EQ(Final(), c.rebuilt ? rebuilt : as_built);
+    // The absence typed into the built final goes only with a build the operator chose.
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
+                          " [ラウンド] = 2 AND [参考記録] = '欠場'"),
+              c.rebuilt ? 0 : 1);
+    w.reset();
+    ryvale::app::DBDisConnect();
+  }
 }
 
 }  // namespace

@@ -807,7 +807,13 @@ TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKe
         }));
     EXPECT_TRUE(up_after_typing);
     QString named = QString::fromUtf8(c.after).replace("\r", " Enter ").trimmed();
-    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + named)) << shown.toStdString();
+    // A message box names them last; the error box above the error's number and trace.
+    const QString keys_line = QString::fromUtf8(kNotEntered) + named;
+    if (c.late_viewer) {
+      EXPECT_TRUE(shown.endsWith(keys_line)) << shown.toStdString();
+    } else {
+      EXPECT_TRUE(shown.startsWith(keys_line + "\n\n5 ")) << shown.toStdString();
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     const ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
     EXPECT_EQ(g.TextMatrix(c.row + 1, rc::kNumber), "");

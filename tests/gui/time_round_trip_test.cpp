@@ -3,7 +3,8 @@
 // NANS, MARK5), then as the track result grid stores and shows them, as each export writes them
 // (results CSV, federation track and road files, road-relay file, scoreboard) and as the
 // program's own imports read those files back, with their default options. Throughout it is the
-// time run, in the seconds, minutes and road forms.
+// time run, in the seconds, minutes and road forms. And one time text (minutes and seconds
+// marks, a road time's tenths) read alike by the grid and every file that writes times as text.
 
 #include <gtest/gtest.h>
 
@@ -166,10 +167,27 @@ std::map<std::string, std::string> StoredByBib(Database& db) {
   return out;
 }
 
-class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
+// What an import of one time stored into a competition of its own: the row's 記録 and 記録詳細
+// ("Null" for none), and whether it took the line, with the row errors it gave.
+struct Imported {
+  bool ok = false;
+  std::string errors;
+  std::string time = "Null", finer = "Null";
+};
+
+// The meet of the finals of kSeconds, kMinutes and kRoad, and each import of one time into an
+// empty competition beside it.
+class TimeFilesTest : public ryvale::test::MeetWindowTest {
  protected:
-  void SetUp() override {
-    selected_ = ryvale::SelectedEvents;
+  void SetUp() override { selected_ = ryvale::SelectedEvents; }
+  void TearDown() override {
+    ryvale::SelectedEvents = selected_;
+    MeetWindowTest::TearDown();
+  }
+
+  // The meet's properties and its three finals of one heat, `lanes` entrants each (bib
+  // event * 100 + lane); its connection.
+  Database MakeMeet(const std::map<int, int>& lanes) {
     Database db = Prepare(2400);
     for (auto [k, v] : {std::pair{"大会コード", "24330123"},
                         {"競技場名", "県営陸上競技場"},
@@ -181,55 +199,29 @@ class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
       db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
                  k, v);
     }
-    for (int event : kEvents) {
-      int lanes = 0;
-      for (const Case& c : kCases) lanes += c.event == event ? 1 : 0;
+    for (const auto& [event, count] : lanes) {
       db.Execute(
           "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
           " [タイム表示], [風計測], [組数2], [レーン数2], [ラウンド呼称2], [日付2], [開始時刻2],"
           " [計測単位2]) VALUES (?, ?, '一般男子', ?, 0, ?, 0, 1, ?, '決勝', '05/04', '10:00', 0)",
-          event, event, EventName(event), Display(event), lanes);
+          event, event, EventName(event), Display(event), count);
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", event);
-      ASSERT_TRUE(Mod0120::Entry_Add0(db, event, 2, 0, 1, static_cast<int16_t>(lanes)));
-    }
-    for (const Case& c : kCases) {
-      db.Execute(
-          "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [所属] = '岡山ＡＣ',"
-          " [都道府県] = '岡山', [マスタ外] = 1 WHERE [種目ID] = ? AND [ラウンド] = 2 AND"
-          " [レーン] = ?",
-          Bib(c), "選手 " + std::to_string(Bib(c)), c.event, c.lane);
-      // What an import stored, as that import stores it into a competition of its own.
-      std::optional<std::string> imported;
-      switch (c.source) {
-        case Source::kCsv:
-          imported = ByCsv(c);
-          break;
-        case Source::kFederation:
-          imported = ByFederation(c);
-          break;
-        case Source::kNans:
-          imported = ByNans(c);
-          break;
-        case Source::kMark5:
-          imported = ByMark5(c);
-          break;
-        default:
-          break;
+      EXPECT_TRUE(Mod0120::Entry_Add0(db, event, 2, 0, 1, static_cast<int16_t>(count)));
+      for (int lane = 1; lane <= count; ++lane) {
+        const int bib = event * 100 + lane;
+        db.Execute(
+            "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [所属] = '岡山ＡＣ',"
+            " [都道府県] = '岡山', [マスタ外] = 1 WHERE [種目ID] = ? AND [ラウンド] = 2 AND"
+            " [レーン] = ?",
+            bib, "選手 " + std::to_string(bib), event, lane);
       }
-      if (imported) {
-        EXPECT_EQ(*imported, c.stored) << "imported " << c.input;
-      }
+      // Each row holds its lane's entrant, placed in the order of the lanes.
       db.Execute(
-          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
-          " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [画面表示順] = ?",
-          c.lane, c.lane, imported ? std::optional<std::string>(*imported) : std::nullopt, c.event,
-          c.lane);
+          "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順]"
+          " WHERE [種目ID] = ?",
+          event);
     }
-  }
-
-  void TearDown() override {
-    ryvale::SelectedEvents = selected_;
-    MeetWindowTest::TearDown();
+    return db;
   }
 
   // An empty competition beside the meet.
@@ -239,29 +231,40 @@ class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
     return Database(file);
   }
 
-  std::optional<std::string> Stored(Database& db) {
-    return db.QueryText("SELECT [記録] FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL");
+  static void ReadRow(Database& db, Imported& into) {
+    ryvale::Statement st = db.Prepare(
+        "SELECT IFNULL([記録], 'Null'), IFNULL([記録詳細], 'Null') FROM [マスタ_トラック記録]"
+        " WHERE [記録] IS NOT NULL OR [記録詳細] IS NOT NULL");
+    if (st.Step()) {
+      into.time = st.Text(0);
+      into.finer = st.Text(1);
+    }
   }
 
-  std::optional<std::string> ByCsv(const Case& c) {
+  Imported ByCsv(int event, int bib, const std::string& input) {
     Database db = Fresh("csv_in.qrl");
     ryvale::exchange::CsvImport imp(db);
     // 部門名, 種目名, ラウンド名, 組, 着順, レーン, ナンバー, 競技者名 ... 記録 (field 14), 風力.
     std::vector<std::string> f(15);
     f[0] = "一般男子";
-    f[1] = EventName(c.event);
+    f[1] = EventName(event);
     f[2] = "決勝";
     f[3] = f[4] = f[5] = "1";
-    f[6] = std::to_string(Bib(c));
+    f[6] = std::to_string(bib);
     f[7] = "甲野 一";
-    f[13] = c.input;
-    EXPECT_TRUE(imp.Data_Import(ryvale::test::Sjis({ryvale::test::Csv(f)})));
-    return Stored(db);
+    f[13] = input;
+    Imported r;
+    r.ok = imp.Data_Import(ryvale::test::Sjis({ryvale::test::Csv(f)}));
+    r.errors = imp.ImportErrorText();
+    ReadRow(db, r);
+    return r;
   }
 
-  std::optional<std::string> ByFederation(const Case& c) {
+  // The track file; a road race's time, the road file.
+  Imported ByFederation(int event, int bib, const std::string& input) {
     Database db = Fresh("fed_in.qrl");
-    const std::vector<std::string> cols = ryvale::exchange::FederationStagingColumns(1);
+    const int kind = event == kRoad ? 6 : 1;
+    const std::vector<std::string> cols = ryvale::exchange::FederationStagingColumns(kind);
     const std::map<std::string, std::string> values = {{"競技会名", "県記録会"},
                                                        {"競技会コード", "24330123"},
                                                        {"競技場", "県営陸上"},
@@ -270,60 +273,110 @@ class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
                                                        {"開催年", "2024"},
                                                        {"開催期間", "05/03-05/04"},
                                                        {"クラス", "一般男子"},
-                                                       {"種目", EventName(c.event)},
+                                                       {"種目", EventName(event)},
                                                        {"ラウンド", "決勝"},
                                                        {"組", "1"},
                                                        {"レーン／試技順", "1"},
                                                        {"順位", "1"},
-                                                       {"ナンバー", std::to_string(Bib(c))},
+                                                       {"ナンバー", std::to_string(bib)},
                                                        {"選手名／チーム名", "甲野 一"},
-                                                       {"記録", c.input}};
+                                                       {"記録", input}};
     std::vector<std::string> f(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
       if (auto v = values.find(cols[i]); v != values.end()) f[i] = v->second;
     }
     ryvale::exchange::FederationImport imp(db);
-    EXPECT_TRUE(imp.RunBytes({{1, ryvale::test::Sjis({ryvale::exchange::FederationHeaderLine(1),
-                                                      ryvale::test::Csv(f)})}}))
-        << imp.ImportErrorText();
-    return Stored(db);
+    Imported r;
+    r.ok = imp.RunBytes({{kind, ryvale::test::Sjis({ryvale::exchange::FederationHeaderLine(kind),
+                                                    ryvale::test::Csv(f)})}});
+    r.errors = imp.ImportErrorText();
+    ReadRow(db, r);
+    return r;
   }
 
-  std::optional<std::string> ByNans(const Case& c) {
+  // A refused file is named in a box: its text stands in the errors.
+  Imported ByNans(int event, const std::string& input) {
     Database db = Fresh("nans_in.qrl");
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
         " [タイム表示], [風計測], [組数0], [レーン数0]) VALUES (1, 1, '一般男子', ?, 0, ?, 0, 1, "
         "1)",
-        EventName(c.event), Display(c.event));
+        EventName(event), Display(event));
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (1)");
     EXPECT_TRUE(Mod0120::Entry_Add0(db, 1, 0, 0, 1, 1));
     std::vector<std::string> f(27);
     f[4] = "1";
     f[5] = "1";
-    f[22] = c.input;
+    f[22] = input;
     f[24] = "1";
     const fs::path file = dir_.path() / "nans.csv";
     std::ofstream(file, std::ios::binary) << ryvale::test::Sjis({"header", ryvale::test::Csv(f)});
     ryvale::exchange::NansOptions options;
     options.kiroku = true;
-    EXPECT_TRUE(ryvale::exchange::ImportNans(db, file, 1, 0,
-                                             *ryvale::exchange::ReadNansEvent(db, 1), options));
-    return Stored(db);
+    ryvale::test::ScriptedPrompter boxes;
+    Imported r;
+    r.ok = ryvale::exchange::ImportNans(db, file, 1, 0, *ryvale::exchange::ReadNansEvent(db, 1),
+                                        options);
+    for (const auto& m : boxes.messages) r.errors += m.text;
+    ReadRow(db, r);
+    return r;
   }
 
-  std::optional<std::string> ByMark5(const Case& c) {
+  Imported ByMark5(const std::string& input) {
     Database db = Fresh("mark5_in.qrl");
     ryvale::test::Mark5Export files = ryvale::test::SampleExport();
     // The 100m final's winner alone, with the value MARK5 gives.
     files["記録.txt"] = {files["記録.txt"][0],
-                         std::string("1,002,4,1,4,A1,,,,1:40.00,1,") + c.input + ",,,"};
+                         std::string("1,002,4,1,4,A1,,,,1:40.00,1,") + input + ",,,"};
     ryvale::exchange::Mark5Import imp(db);
-    EXPECT_TRUE(imp.Data_Import(ryvale::test::SourceOf(files)));
-    return Stored(db);
+    Imported r;
+    r.ok = imp.Data_Import(ryvale::test::SourceOf(files));
+    ReadRow(db, r);
+    return r;
   }
 
   std::vector<int32_t> selected_;
+};
+
+class TimeRoundTripTest : public TimeFilesTest {
+ protected:
+  void SetUp() override {
+    TimeFilesTest::SetUp();
+    std::map<int, int> lanes;
+    for (const Case& c : kCases) ++lanes[c.event];
+    Database db = MakeMeet(lanes);
+    for (const Case& c : kCases) {
+      // What an import stored, as that import stores it into a competition of its own.
+      std::optional<Imported> imported;
+      switch (c.source) {
+        case Source::kCsv:
+          imported = ByCsv(c.event, Bib(c), c.input);
+          break;
+        case Source::kFederation:
+          imported = ByFederation(c.event, Bib(c), c.input);
+          break;
+        case Source::kNans:
+          imported = ByNans(c.event, c.input);
+          break;
+        case Source::kMark5:
+          imported = ByMark5(c.input);
+          break;
+        default:
+          break;
+      }
+      if (imported) {
+        EXPECT_TRUE(imported->ok) << imported->errors;
+        EXPECT_EQ(imported->time, c.stored) << "imported " << c.input;
+      }
+      db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
+          " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [画面表示順] = ?",
+          c.lane, c.lane,
+          imported && imported->time != "Null" ? std::optional<std::string>(imported->time)
+                                               : std::nullopt,
+          c.event, c.lane);
+    }
+  }
 };
 
 TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
@@ -469,6 +522,152 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
   }
   EXPECT_TRUE(prompter.error_boxes.empty());
   EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+}
+
+// A time text as each path that reads one reads it: typed into the grid, and read from the
+// results CSV, the federation track file (a road race's: the road file) and a NANS file; MARK5
+// gives its times as digits alone, no text. Every path stores the same time and finer time, or
+// refuses the text naming why and stores nothing; the results CSV of the typed meet writes the
+// time stored and reads it back.
+struct TextCase {
+  int event;
+  const char* text;
+  const char* stored;  // 記録; nullptr: refused
+  const char* finer;   // 記録詳細
+  const char* csv;     // the results CSV's 記録
+  const char* why;     // what a refusal names beside the text, in every path
+};
+
+// clang-format off
+const TextCase kTexts[] = {
+    // ' and ′ part minutes from seconds; ", ″ and 秒 stand before the fraction.
+    {kSeconds, "10\"95", "1095", "Null", "10秒95", nullptr},
+    {kSeconds, "10″95", "1095", "Null", "10秒95", nullptr},
+    {kSeconds, "10″951", "1096", "10951", "10秒96", nullptr},
+    {kMinutes, "1'52\"34", "15234", "Null", "1分52秒34", nullptr},
+    {kMinutes, "1′52″34", "15234", "Null", "1分52秒34", nullptr},
+    {kMinutes, "1分52秒34", "15234", "Null", "1分52秒34", nullptr},
+    {kMinutes, "1:52.34", "15234", "Null", "1分52秒34", nullptr},
+    // Each pair below the highest as the two digits it stands for; seconds of 100 or more are
+    // that many seconds.
+    {kMinutes, "1:5.30", "10530", "Null", "1分05秒30", nullptr},
+    {kMinutes, "125.30", "20530", "Null", "2分05秒30", nullptr},
+    // A road time with its tenths: rounded up to the whole second, the tenths kept finer.
+    {kRoad, "1:02:30.0", "10230", "Null", "1時間02分30秒", nullptr},
+    {kRoad, "1:02:31.5", "10232", "102315", "1時間02分32秒", nullptr},
+    {kRoad, "2:12:31.5", "21232", "212315", "2時間12分32秒", nullptr},
+    {kRoad, "1:02:29.5", "10230", "102295", "1時間02分30秒", nullptr},
+    {kRoad, "32:15.5", "3216", "32155", "32分16秒", nullptr},
+    {kRoad, "2:10:59.5", "21100", "210595", "2時間11分00秒", nullptr},
+    // Refused alike, by row, with the reason.
+    {kMinutes, "1′60″12", nullptr, "Null", "", "分と秒は59まで"},
+    {kRoad, "10:95", nullptr, "Null", "", "分と秒は59まで"},
+    {kSeconds, "10″9x", nullptr, "Null", "", ""},
+};
+// clang-format on
+
+int TextLane(const TextCase& t) {
+  int lane = 0;
+  for (const TextCase& c : kTexts) {
+    if (c.event == t.event) ++lane;
+    if (&c == &t) break;
+  }
+  return lane;
+}
+
+class TimeTextTest : public TimeFilesTest {};
+
+TEST_F(TimeTextTest, OneTextIsOneTimeInEveryPathOrRefusedInEveryPath) {
+  std::map<int, int> lanes;
+  for (const TextCase& t : kTexts) ++lanes[t.event];
+  { Database db = MakeMeet(lanes); }
+  ryvale::test::ScriptedPrompter prompter;
+  CheckAnswers checks;
+
+  for (const TextCase& t : kTexts) {
+    SCOPED_TRACE(std::string(EventName(t.event)) + " " + t.text);
+    const int bib = t.event * 100 + TextLane(t);
+    const std::pair<const char*, Imported> paths[] = {
+        {"results CSV", ByCsv(t.event, bib, t.text)},
+        {"federation", ByFederation(t.event, bib, t.text)},
+        {"NANS", ByNans(t.event, t.text)}};
+    for (const auto& [path, read] : paths) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(read.time, t.stored ? t.stored : "Null");
+      EXPECT_EQ(read.finer, t.finer);
+      if (t.stored) {
+        EXPECT_TRUE(read.ok) << read.errors;
+        EXPECT_EQ(read.errors, "");
+      } else {
+        EXPECT_NE(read.errors.find(t.why), std::string::npos) << read.errors;
+        EXPECT_NE(read.errors, "");
+      }
+    }
+  }
+
+  // Typed from the last row up, so that no row above completes what is typed.
+  auto w = Open();
+  prompter.messages.clear();
+  for (int event : kEvents) {
+    if (!lanes.count(event)) continue;
+    Select(*w, NodeKey(event).c_str());
+    for (auto it = std::rbegin(kTexts); it != std::rend(kTexts); ++it) {
+      if (it->event != event) continue;
+      const int row = ryvale::editing::GridMetaRow::Count + TextLane(*it) - 1;
+      const size_t boxes = prompter.messages.size();
+      TypeInto(*w, row, kRec, QString::fromUtf8(it->text));
+      SCOPED_TRACE(std::string("typed ") + it->text);
+      if (it->stored) {
+        EXPECT_EQ(prompter.messages.size(), boxes);
+      } else {
+        ASSERT_EQ(prompter.messages.size(), boxes + 1);
+        EXPECT_NE(prompter.messages.back().text.find(std::string("記録「") + it->text +
+                                                     "」は保存できません。" + it->why),
+                  std::string::npos)
+            << prompter.messages.back().text;
+      }
+    }
+    ryvale::test::Shot(*w, ("typed_texts_" + std::to_string(event) + ".png").c_str());
+  }
+
+  Database db(file_);
+  std::map<std::string, std::pair<std::string, std::string>> typed;
+  {
+    ryvale::Statement st = db.Prepare(
+        "SELECT e.[ナンバー], IFNULL(r.[記録], 'Null'), IFNULL(r.[記録詳細], 'Null')"
+        " FROM [マスタ_トラック記録] r JOIN [マスタ_エントリー] e ON e.[種目ID] = r.[種目ID]"
+        " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]");
+    while (st.Step()) typed[st.Text(0)] = {st.Text(1), st.Text(2)};
+  }
+
+  // The results CSV of the typed meet, and read back into an empty one.
+  const fs::path out = dir_.path() / "texts.csv";
+  ryvale::SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(out, 0, -1, {}));
+  std::map<std::string, std::string> csv;
+  for (const std::string& line : Lines(out)) {
+    const std::vector<std::string> f = Split(line, ',');
+    ASSERT_EQ(f.size(), 18u) << line;
+    csv[f[6]] = f[13];
+  }
+  Database back = Fresh("texts_back.qrl");
+  {
+    ryvale::exchange::CsvImport imp(back);
+    ASSERT_TRUE(imp.Data_ImportFile(out));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+  }
+  const std::map<std::string, std::string> read_back = StoredByBib(back);
+
+  for (const TextCase& t : kTexts) {
+    const std::string bib = std::to_string(t.event * 100 + TextLane(t));
+    SCOPED_TRACE(std::string("typed ") + t.text);
+    EXPECT_EQ(typed[bib].first, t.stored ? t.stored : "Null");
+    EXPECT_EQ(typed[bib].second, t.finer);
+    EXPECT_EQ(csv[bib], t.csv);
+    const auto it = read_back.find(bib);
+    EXPECT_EQ(it == read_back.end() ? "Null" : it->second, t.stored ? t.stored : "Null");
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty());
 }
 
 }  // namespace

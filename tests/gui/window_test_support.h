@@ -289,6 +289,29 @@ inline void AddLongJump(Database& db, int id, int order, bool wind) {
   }
 }
 
+// The men's 400m final (event 16, on master 3, on 05/19), one heat of eight: bibs 101-108 named
+// 選手<bib> of 東高校 in lanes 1-8.
+inline void Add400mFinal(Database& db) {
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+      " [タイム表示], [風計測], [使用マスタID], [組数2], [レーン数2], [ラウンド呼称2], [日付2])"
+      " VALUES (16, 1, '男子', '400m', 0, 0, 0, 3, 1, 8, '決勝', '05/19')");
+  db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (16)");
+  ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 2, 0, 1, 8));
+  db.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+      " (100 + [レーン]), [所属] = '東高校' WHERE [種目ID] = 16");
+}
+
+// The lanes of that final's places 1-8 as stored, "" for none: "4,5,3,,,,,".
+inline std::string FinalLanes(const std::filesystem::path& file) {
+  return Database(file)
+      .QueryText(
+          "SELECT GROUP_CONCAT(IFNULL([レーン], ''), ',') FROM (SELECT [レーン] FROM"
+          " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 2 ORDER BY [画面表示順])")
+      .value_or("");
+}
+
 // A test of the main window on the competition file_ of PrepareProgramFolder; the competition
 // the window opened is closed after each test.
 class MeetWindowTest : public ::testing::Test {

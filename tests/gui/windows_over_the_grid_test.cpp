@@ -90,15 +90,7 @@ class WindowsOverTheGridTest : public ryvale::test::MeetWindowTest {
   void SetUp() override {
     Database db = Prepare(3000);
     ryvale::test::AddHighSchoolMaster(db);
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
-        " [タイム表示], [風計測], [使用マスタID], [組数2], [レーン数2], [ラウンド呼称2], [日付2])"
-        " VALUES (16, 1, '男子', '400m', 0, 0, 0, 3, 1, 8, '決勝', '05/19')");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (16)");
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 2, 0, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
-        " (100 + [レーン]), [所属] = '東高校' WHERE [種目ID] = 16");
+    ASSERT_NO_FATAL_FAILURE(ryvale::test::Add400mFinal(db));
     ASSERT_NO_FATAL_FAILURE(
         ryvale::test::PhotoFinishPort(env_.program_folder / "QUARLE.ini", master_, slave_));
     const std::string converter = Script(
@@ -146,13 +138,7 @@ class WindowsOverTheGridTest : public ryvale::test::MeetWindowTest {
     return w;
   }
   // The lanes of the final's places, in screen order ("" for a place without one).
-  std::string Lanes() {
-    return Database(file_)
-        .QueryText(
-            "SELECT GROUP_CONCAT(IFNULL([レーン], ''), ',') FROM (SELECT [レーン] FROM"
-            " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 2 ORDER BY [画面表示順])")
-        .value_or("");
-  }
+  std::string Lanes() { return ryvale::test::FinalLanes(file_); }
   // The heat as the device sends it, polled for while whatever window is up.
   void ReceiveHeat(Frm0000& w) {
     EXPECT_TRUE(

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "support/utf8_check.h"
+#include "support/without_root.h"
 
 namespace ryvale::test {
 namespace {
@@ -207,6 +210,102 @@ TEST_F(OfficeServiceTest, AConversionFailureSaysWhatLibreOfficeAnswered) {
   }
   office::SetProgramsForTesting((dir_.path() / "not-installed").string(), "", "");
   EXPECT_EQ(office::Print(document_, "", 1).message, office::kLibreOfficeMissing);
+}
+
+// A preview stopped by a folder that takes no file (the temporary folder LibreOffice writes the
+// PDF in first, or the work folder), or by a disk that fills while LibreOffice converts:
+// LibreOffice answers only "Error Area:Io Class:Write", a copy only the system's words. The message
+// says first what happened, which folder and what to do, in Japanese; their words below. Run as an
+// operator without root's rights, who cannot write where the folders forbid it.
+TEST_F(OfficeServiceTest, APreviewStoppedByAFolderSaysWhichAndWhatToDoFirst) {
+  const fs::path work = dir_.path() / "work", temp = dir_.path() / "temp";
+  // Where the stand-in and the test, both without root's rights, leave each other word.
+  const fs::path words = dir_.path() / "words";
+  fs::create_directories(words);
+  ::chmod(words.c_str(), 0777);
+  const fs::path started = words / "started", go = words / "go", hold = words / "hold";
+  const std::string io_write =
+      "Error: Please verify input parameters... (SfxBaseModel::impl_store <file:///x.pdf> failed:"
+      " 0xc10(Error Area:Io Class:Write Code:16) at ./sfx2/source/doc/sfxbasemodel.cxx:3207)";
+  // LibreOffice as it fails there: it says so and ends well, writing nothing; it first waits for
+  // the test's word when asked to.
+  const std::string soffice =
+      Script("soffice", ": > '" + started.string() + "'\nwhile [ -e '" + hold.string() +
+                            "' ] && [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\necho '" +
+                            io_write + "' >&2");
+  const std::string full_head = "印刷プレビューを表示できませんでした。\n作業フォルダ「" +
+                                work.string() + "」のあるディスクに空きがありません。\n" +
+                                "不要なファイルを削除するなどして空き容量を作ってから、" +
+                                "もう一度実行してください。\n";
+  struct Case {
+    const char* name;
+    mode_t work_mode, temp_mode;
+    bool fills;  // the disk fills while LibreOffice converts
+    std::string head;
+    const char* detail;
+  } cases[] = {
+      {"a temporary folder that takes no file", 0777, 0555, false,
+       "印刷プレビューを表示できませんでした。\n一時ファイルのフォルダ「" + temp.string() +
+           "」に書き込めません（書き込みが許可されていないか、読み取り専用です）。\n"
+           "一時ファイルのフォルダに書き込めるようにしてから、もう一度実行してください。\n",
+       "LibreOffice の応答: Error: Please verify"},
+      {"a work folder that takes no file", 0555, 0777, false,
+       "印刷プレビューを表示できませんでした。\n作業フォルダ「" + work.string() +
+           "」に書き込めません（書き込みが許可されていないか、読み取り専用です）。\n"
+           "作業フォルダに書き込めるようにしてから、もう一度実行してください。\n",
+       "Permission denied"},
+      {"a disk that fills while LibreOffice converts", 0777, 0777, true, full_head,
+       "LibreOffice の応答: Error: Please verify"},
+  };
+  ::chmod(dir_.path().c_str(), 0755);
+  ::chmod(document_.c_str(), 0644);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work);
+    fs::remove_all(temp);
+    fs::create_directories(work);
+    fs::create_directories(temp);
+    ::chmod(work.c_str(), c.work_mode);
+    ::chmod(temp.c_str(), c.temp_mode);
+    fs::remove(started);
+    fs::remove(go);
+    if (c.fills) {
+      std::ofstream(hold) << "";
+    } else {
+      fs::remove(hold);
+    }
+    const std::string told = InChildWithoutRoot([&] {
+      WorkFolder = work;
+      ::setenv("TMPDIR", temp.c_str(), 1);
+      office::SetProgramsForTesting(soffice, "", Script("viewer", "exit 0"));
+      std::thread filling;
+      std::atomic<bool> done{false};
+      if (c.fills) {
+        // Once LibreOffice converts, no write of this process takes more than a byte.
+        filling = std::thread([&] {
+          while (!fs::exists(started)) {
+            if (done) return;
+            std::this_thread::sleep_for(10ms);
+          }
+          ::signal(SIGXFSZ, SIG_IGN);
+          rlimit one{};
+          ::getrlimit(RLIMIT_FSIZE, &one);
+          one.rlim_cur = 1;
+          ::setrlimit(RLIMIT_FSIZE, &one);
+          std::ofstream(go) << "";
+        });
+      }
+      const office::ActionResult r = office::Preview(document_);
+      done = true;
+      if (filling.joinable()) filling.join();
+      return r.ok ? std::string("(shown)") : r.message;
+    });
+    EXPECT_EQ(told.substr(0, c.head.size()), c.head) << told;
+    EXPECT_NE(told.find(c.detail, c.head.size()), std::string::npos) << told;
+  }
+  fs::remove(hold);
+  ::chmod(work.c_str(), 0777);
+  ::chmod(temp.c_str(), 0777);
 }
 
 TEST_F(OfficeServiceTest, APreviewViewerThatStaysOpenDoesNotHoldTheCaller) {

@@ -37,7 +37,8 @@ class YesPrompter : public Prompter {
   YesPrompter() { previous_ = SetPrompter(this); }
   ~YesPrompter() override { SetPrompter(previous_); }
   MsgAnswer Message(const std::string&, MsgButtons buttons, MsgIcon, const std::string&) override {
-    return buttons == MsgButtons::kYesNo ? MsgAnswer::kYes : MsgAnswer::kOk;
+    return buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoDefaultNo ? MsgAnswer::kYes
+                                                                                   : MsgAnswer::kOk;
   }
   int ErrorBox(const std::string&) override { return Mod0070::kEnd; }
 

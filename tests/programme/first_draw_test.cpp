@@ -210,7 +210,7 @@ TEST_F(FirstDrawTest, TheCommandAsksBeforeARoundWithEntriesOrResultsIsDrawn) {
       EXPECT_FALSE(Mod4000::FirstDrawCommand(db_, id, 0));
       ASSERT_EQ(prompter_.messages.size(), 1u);
       EXPECT_EQ(prompter_.messages[0].text, c.question);
-      EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNo);
+      EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNoDefaultNo);
       EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kExclamation);
       EXPECT_EQ(results(), c.results);
       EXPECT_EQ(placed(), before);

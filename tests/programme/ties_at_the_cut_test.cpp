@@ -176,7 +176,7 @@ class TiesAtTheCut : public ProgrammeTest {
   std::vector<std::string> Said(size_t from) {
     std::vector<std::string> said;
     for (size_t i = from; i < prompter_.messages.size(); ++i) {
-      if (prompter_.messages[i].buttons != MsgButtons::kYesNo) {
+      if (prompter_.messages[i].buttons != MsgButtons::kYesNoDefaultNo) {
         said.push_back(prompter_.messages[i].text);
       }
     }

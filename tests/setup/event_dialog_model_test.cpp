@@ -457,7 +457,7 @@ TEST_F(EventDialog, OkAsksBeforeDeletingEntriesAndNoChangesNothing) {
   EXPECT_EQ(prompter_.messages[0].text,
             "組数、レーン数または種類の変更により、入力済みのエントリーや記録が削除されます。\r"
             "削除される競技者（1人）:\r　3組 5レーン 佐藤\rよろしいですか？");
-  EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNo);
+  EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNoDefaultNo);
   EXPECT_EQ(EventInt(id, "組数0"), 3);
   EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] = '佐藤'"), 1);
   EXPECT_EQ(Counter(id, "エントリー更新回数0"), 0);

@@ -32,8 +32,9 @@ namespace ryvale::soak {
 namespace fs = std::filesystem;
 namespace {
 
-const std::vector<std::string> kFileKinds = {"csv",    "federation", "mark5",  "nans", "sheet",
-                                             "output", "readback",   "reopen", "rank", "badfile"};
+const std::vector<std::string> kFileKinds = {"csv",   "federation", "mark5",    "nans",
+                                             "sheet", "output",     "readback", "reopen",
+                                             "rank",  "badfile",    "move"};
 
 std::string ReadFile(const fs::path& p) { return test::ReadBytes(p); }
 
@@ -178,7 +179,9 @@ bool IsFileStep(const std::string& kind) {
 
 std::optional<Step> DrawFileStep(Rng& rng, const World& w, const MeetState& m,
                                  const std::string& kind) {
-  if (kind == "nans" || kind == "mark5" || kind == "sheet") return DrawImportStep(rng, w, m, kind);
+  if (kind == "nans" || kind == "mark5" || kind == "sheet" || kind == "move") {
+    return DrawImportStep(rng, w, m, kind);
+  }
   if (kind == "output") {
     return Step{kind, 1, {rng.Pick(OutputNames()), std::to_string(rng.Below(16))}};
   }
@@ -208,7 +211,9 @@ std::optional<Step> DrawFileStep(Rng& rng, const World& w, const MeetState& m,
 
 void RunFileStep(StepRun& run) {
   const std::string& kind = run.step.kind;
-  if (kind == "nans" || kind == "mark5" || kind == "sheet") return RunImportStep(run);
+  if (kind == "nans" || kind == "mark5" || kind == "sheet" || kind == "move") {
+    return RunImportStep(run);
+  }
   Database& db = run.op().db();
   const fs::path folder = run.world.Scratch(kind);
   if (kind == "output") {

@@ -761,6 +761,9 @@ void Receive(StepRun& run, const Target& t) {
     Expect::Given& g = Give(run, key);
     g.time = Opt();
     g.status = r->status;
+    // One called present at the roll call is no longer absent.
+    const Slot* slot = run.before.SlotOf(t.event, t.round, t.heat, *r->lane);
+    if (slot && slot->roll_call == "出場" && r->status == "欠場") g.status = "";
     g.remark = OperatorsWords(r->remark, run.before.records);
   }
   run.expect.writes.insert(RoundKey(t, "R"));

@@ -119,12 +119,23 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
     }
   }
   for (int lane = 1; lane <= kLanes; ++lane) Enter(db, ids.m200, 2, 1, lane, 400 + lane, "一般");
+  // The call room has called some entrants present (参加 +): a roll call is the athlete's own.
+  db.Execute(
+      "UPDATE [マスタ_エントリー] SET [参考記録] = '出場'"
+      " WHERE [種目ID] = ? AND [ナンバー] % 3 = 0",
+      ids.m100);
   for (int lane = 1; lane <= kLanes; ++lane) {
     db.Execute(
         "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [集計所属名] = ?, [都道府県] = '岡山',"
         " [集計部門] = ?"
         " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = ?",
         TeamName(lane), TeamName(lane), lane % 2 ? "一般" : "高校", ids.relay, lane);
+    if (lane % 3 == 0) {
+      db.Execute(
+          "UPDATE [マスタ_Rエントリー] SET [参考記録] = '出場'"
+          " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [レーン] = ?",
+          ids.relay, lane);
+    }
     for (int leg = 1; leg <= 4; ++leg) {
       const int bib = 200 + 4 * (lane - 1) + leg;
       const std::string n = std::to_string(leg);

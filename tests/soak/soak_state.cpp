@@ -99,10 +99,11 @@ MeetState ReadState(Database& db) {
   {
     Statement st = db.Prepare(
         "SELECT [種目ID], [ラウンド], [組], [レーン], [ナンバー], NULL, IFNULL([集計部門], ''), "
-        "[ID], 0"
+        "[ID], 0, IFNULL([参考記録], '')"
         " FROM [マスタ_エントリー] UNION ALL"
         " SELECT [種目ID], [ラウンド], [組], [レーン], NULL, IFNULL([チーム名], ''),"
-        " IFNULL([集計部門], ''), [ID], 1 FROM [マスタ_Rエントリー] ORDER BY 1, 2, 3, 4");
+        " IFNULL([集計部門], ''), [ID], 1, IFNULL([参考記録], '') FROM [マスタ_Rエントリー]"
+        " ORDER BY 1, 2, 3, 4");
     while (st.Step()) {
       Slot s;
       s.event = st.Int(0);
@@ -114,6 +115,7 @@ MeetState ReadState(Database& db) {
       s.group = st.Text(6);
       s.id = st.Int64(7);
       s.relay = st.Int(8) != 0;
+      s.roll_call = st.Text(9);
       m.slots.push_back(s);
     }
   }

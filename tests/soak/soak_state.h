@@ -39,7 +39,8 @@ struct Slot {
   int round = 0, heat = 0, lane = 0;
   Opt bib;            // individual
   std::string team;   // relay
-  std::string group;  // [集計部門]
+  std::string group;      // [集計部門]
+  std::string roll_call;  // [参考記録]: 出場, 欠場 or none
   bool relay = false;
 };
 

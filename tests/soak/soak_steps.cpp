@@ -88,7 +88,7 @@ const KindWeight kWeights[] = {
     {"fieldrank", 2}, {"csv", 2},     {"federation", 2},  {"mark5", 1},    {"nans", 1},
     {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1},   {"rank", 3},
     {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1}, {"road", 1},
-    {"badfile", 1},   {"record", 1},
+    {"badfile", 1},   {"record", 1},  {"move", 2},
 };
 
 }  // namespace

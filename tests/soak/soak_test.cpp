@@ -1154,6 +1154,87 @@ TEST_F(SoakRun, ABibTypedAsAStaleGridShowsItTakesItsLaneFromTheEntries) {
       "heat@2 m100 0 2 6:11.12,5:11.28,2:11.42,7:11.49,1:11.61,4:11.66,3:11.85,8:11.91");
 }
 
+// The federation file of a 予選 heat, every runner of which holds a ranking group, cut from the
+// meet's own and read back with the runners in other lanes: each class stays a group of the 100m,
+// whose 予選 holds the runner, so each runner takes his result into his new lane in that event.
+TEST_F(SoakRun, AFileMovingAHeatOfGroupedRunnersKeepsThemInTheirEvent) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "heat@1 m100 0 1 4:10.90,2:11.01,3:11.09,6:11.21,5:11.32,7:11.44,8:11.61,1:11.66; "
+      "move@1 federation m100 0 1 4>2,2>4,3>6+4,6>7,5>8+1,7>5,8>1+6,1>3+2");
+}
+
+// A relay team with 欠場 that crossed tied 2nd, moved with the others by the meet's own results CSV
+// of the final into other lanes: its line gives a status and no place, and the team keeps the
+// place its status hides in its new lane, so the places after the tie still skip one.
+TEST_F(SoakRun, ATeamMovedWithAStatusKeepsThePlaceItHides) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "heat@1 relay 2 1 4:40.06,8:40.22,6:40.31,3:40.35,7:40.45,2:40.57,5:40.57,1:40.74; "
+      "pastestatus@1 relay 2 1 1 dns; "
+      "paste@2 relay 2 1 1 CHAKU 1,2,41.02|2,6,41.20|2,1,41.37|4,8,41.45|5,4,41.62|6,3,41.71|"
+      "7,5,41.75|8,7,41.85; "
+      "move@1 csv relay 2 1 2>8+2,6>5,1>7+4,8>1+5,4>2,3>4,5>3+9,7>6");
+}
+
+// 117, typed into a lane of a 予選 heat of the 100m after a MARK5 export left the event without
+// a competitor master, holds the roll call of the slot he came into; the federation file, which
+// names him by his bib alone, puts him in another lane, and his roll call goes with him.
+TEST_F(SoakRun, ARunnerNamedByHisBibAloneTakesHisRollCallIntoAnotherLane) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "mark5@1 m100 0 1 2:10.13,3:10.28,6:10.29,7:10.44,8::DNF,1:10.47,4:10.53,5:10.66; "
+      "entry@1 m100 0 2 1:114,6:117; "
+      "nans@1 m100 0 2 3:11.37,6:11.48,4:11.49,1:11.61,7:11.72,5:11.84,8:11.98,2:12.13; "
+      "move@1 federation m100 0 2 4>4+7,2>2+1,6>5,5>8,7>1,1>7+5,8>3+9,3>6");
+}
+
+// A runner given 欠場 beside his remark, moved to another lane by a NANS file: its DNS line carries
+// no remark, and he keeps his.
+TEST_F(SoakRun, AnAbsentRunnerMovedByANansFileKeepsHisRemark) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "mark5@1 m100 0 2 7:11.33,2:11.47,1:11.62,4:11.73,6:11.76,5:11.85,8:11.99,3:12.00; "
+      "remark@1 m100 0 2 1 追参; pastestatus@1 m100 0 2 7 記ﾅｼ; undo@1; status@2 m100 0 2 1 欠場; "
+      "move@1 nans m100 0 2 7>7+1,3>1+5,2>3,8>4+4,6>6+1,5>8,1>2+7,4>5");
+}
+
+// The final, after a long meet, restated by a NANS file that moves its runners: a disqualified
+// runner's line gives no place, and he keeps the one his status hides (2, beside the winner's
+// tie), so the runners' places 1 3 4 keep their gap.
+TEST_F(SoakRun, ARunnerMovedByANansFileKeepsThePlaceHisStatusHides) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "build@1 m100; "
+      "paste@2 m100 0 2 1 NUMBER 113,5,11.24,|116,8,11.35,|114,6,11.52,|109,1,11.69,; "
+      "bib@1 m100 0 2 5:115; "
+      "mark5@1 m100 0 1 5:10.33,1:10.40,3:10.53,2:10.56,4:10.66,8:10.80,6:10.84,7:10.96; "
+      "reopen@1; move@1 nans m100 0 2 5>1+8,8>8+8,6>6,1>5; "
+      "paste@1 m100 0 2 1 NUMBER 115,7,11.37,|110,2,11.39,|109,5,11.56,|113,1,11.65,"
+      "|116,8,11.79,|114,6,11.82,; wind@1 m100 2 1 -1.1; build@2 m100; "
+      "paste@1 m100 0 2 1 NUMBER 113,1,10.22,|114,6,10.28,|109,5,10.38,|116,8,10.57,"
+      "|110,2,10.64,|115,7,10.73,; undo@1; "
+      "move@1 nans m100 0 2 1>6+8,6>2+6,5>7+6,8>1+8,2>5,7>8; status@1 m100 0 2 6 dq; "
+      "entry@1 m100 0 1 4:107,7:104; build@1 m100; "
+      "paste@1 m100 0 2 1 CHAKU 1,113,6,11.44|2,109,7,11.45|3,110,5,11.65|4,115,8,11.74"
+      "|5,116,1,11.93|6,114,2,11.98; undo@1; timing@1 m100 form 0; build@1 m100; undo@1; "
+      "receive@2 m100 0 1 8:10.12,1:10.25,4:10.44,3:10.45,2:10.59,7:10.73,6:10.88,5:10.97; "
+      "remark@1 m100 0 1 6 参考記録; build@1 m100; redraw@1; status@2 m100 0 2 5 dns; undo@1; "
+      "paste@2 m100 0 1 1 NUMBER 107,4,10.30|102,5,10.37|105,2,10.44|104,7,10.64|106,6,10.65"
+      "|108,8,10.70|101,1,10.84|103,3,11.00; "
+      "paste@1 m100 2 1 1 NUMBER 109,3,10.44,|105,2,10.61,|104,7,10.70,|101,4,10.78,"
+      "|103,6,10.86,|115,5,10.88,; "
+      "nans@1 m100 2 1 3:11.28,2::DNS,4:11.33,7::DQ,5::DQ,6:11.35; "
+      "receive@1 m100 0 1 8:11.10,3:11.24,5:11.39,4:11.50,2:11.63,1:11.83,6:11.95,7:12.08; "
+      "paste@1 m100 2 1 1 CHAKU 1,105,2,11.10|2,101,4,11.17|2,104,7,11.23|4,109,3,11.43"
+      "|5,103,6,11.63|6,115,5,11.64; pastestatus@1 m100 0 1 7 欠場; status@1 m100 2 1 6 ~; "
+      "undo@1; paste@2 m100 0 1 1 CHAKU 1,108,8,11.20,|2,104,7,11.24,途棄|2,102,5,11.43,"
+      "|,106,6,11.59,dns|3,105,2,11.63,|4,107,4,11.82,|5,103,3,11.88,|6,101,1,11.98,; "
+      "mark5@1 m100 0 1 1:10.25,7:10.38,6:10.42,5:10.54,3::DNS,8:10.64,2:10.72,4:10.84; "
+      "remark@1 m100 2 1 3 参考記録; redraw@1; time@2 m100 0 1 8 0; "
+      "move@1 nans m100 2 1 2>2+4,4>4+6,7>3,3>5,6>7+6,5>6");
+}
+
 // A sheet pasted with a 失格 tied beside the runner 2nd and a 欠場 tied beside the runner 4th:
 // the 欠場 taken off, his runner comes back 4th beside the faster one the sheet tied him with,
 // who stays 4th; the 失格 beside the 2nd moved nobody up, so it counts for no place ahead.

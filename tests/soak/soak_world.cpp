@@ -24,7 +24,8 @@ MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, Msg
     return MsgAnswer::kNo;
   }
   messages.push_back({text, buttons});
-  const bool question = buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel;
+  const bool question = buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoDefaultNo ||
+                        buttons == MsgButtons::kYesNoCancel;
   if (!question) return buttons == MsgButtons::kRetryCancel ? MsgAnswer::kCancel : MsgAnswer::kOk;
   if (!answers.empty()) {
     const MsgAnswer a = answers.front();

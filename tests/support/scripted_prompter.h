@@ -54,7 +54,8 @@ class ScriptedPrompter : public Prompter {
       message_answers.pop_front();
       return a;
     }
-    return buttons == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
+    return buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoDefaultNo ? MsgAnswer::kNo
+                                                                                   : MsgAnswer::kOk;
   }
 
   // Runs when an error box comes up, before it is answered (what the operator mends meanwhile).

@@ -13,9 +13,11 @@ namespace ryvale::test {
 class StrictPrompter : public Prompter {
  public:
   MsgAnswer Message(const std::string&, MsgButtons buttons, MsgIcon, const std::string&) override {
-    return buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel ? MsgAnswer::kNo
-           : buttons == MsgButtons::kOk                                          ? MsgAnswer::kOk
-                                                                                 : MsgAnswer::kCancel;
+    return buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoDefaultNo ||
+                   buttons == MsgButtons::kYesNoCancel
+               ? MsgAnswer::kNo
+           : buttons == MsgButtons::kOk ? MsgAnswer::kOk
+                                        : MsgAnswer::kCancel;
   }
   int ErrorBox(const std::string& message_text) override {
     ADD_FAILURE() << "unexpected error box: " << message_text;

@@ -73,9 +73,8 @@ struct Case {
   int round;   // of the track and relay finals: the round the format's file reads into
   bool kept;   // the import keeps the status typed: the file's lines do not state it
   int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
-  // The lane (trial order) the file leaves out, 0 for none. A results CSV or federation file
-  // fills the round afresh: the athlete leaves it, his result with him; the other imports leave
-  // him his entry and his result.
+  // The lane (trial order) the file leaves out, 0 for none: every import leaves him his entry
+  // and his result.
   int left_out = 0;
   // The lane (trial order) the file puts the athlete of `dq` in, exchanging him with its
   // athlete; 0 for none.
@@ -549,9 +548,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   // What the case must leave, stored or printed.
   void Check(const std::map<int, Row>& rows, bool printed) {
     const Case& c = GetParam();
-    std::vector<Athlete> athletes;
-    for (const Athlete& a : AthletesOf(c.event))
-      if (a.lane != c.left_out || !LeavesTheRound()) athletes.push_back(a);
+    // An athlete the file leaves out keeps his lane and his result, whatever the import.
+    const std::vector<Athlete> athletes = AthletesOf(c.event);
     ASSERT_EQ(rows.size(), athletes.size());
     std::vector<std::pair<int, int>> placed;  // mark, place
     std::set<int> statuses;
@@ -577,13 +575,6 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     std::sort(placed.begin(), placed.end(),
               [&](const auto& a, const auto& b) { return Better(c.event, a.first, b.first); });
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
-  }
-
-  // Whether the athlete the file leaves out leaves the round: a federation file's round is the
-  // file's, while a results CSV keeps the lanes it does not name.
-  static bool LeavesTheRound() {
-    const Case& c = GetParam();
-    return c.left_out != 0 && !Field(c.event) && c.format == Format::kFederation;
   }
 
   fs::path file_;

@@ -794,8 +794,9 @@ TEST_F(TrackResultSaveTest, ARefusedValueIsReportedAndTheStoredOneShown) {
   EXPECT_EQ(T(kHeat1, rc::kRec), "10.34");
 }
 
-// A time cell takes digits, the separators and, in the time column, the status words; a text
-// with anything else is no time: refused with a message, the stored time kept and shown.
+// A time cell takes digits, the separators, marks and units and, in the time column, the status
+// words; a text with anything else is no time: refused with a message, the stored time kept and
+// shown.
 TEST_F(TrackResultSaveTest, ATimeWithLettersIsRefusedAndTheStoredTimeKept) {
   MakeEvent();
   ShowTrack();
@@ -809,7 +810,8 @@ TEST_F(TrackResultSaveTest, ATimeWithLettersIsRefusedAndTheStoredTimeKept) {
       {rc::kRec, "1o52", true, "1034", "10.34"},
       {rc::kRec, "abc", true, "1034", "10.34"},
       {rc::kRec, "10.5x", true, "1034", "10.34"},
-      {rc::kRec, "10秒52", true, "1034", "10.34"},
+      {rc::kRec, "10秒5x", true, "1034", "10.34"},
+      {rc::kRec, "10秒52", false, "1052", "10.52"},  // read as the results CSV writes it
       {rc::kRec, "10.52", false, "1052", "10.52"},
       {rc::kRec, "１０．５２", false, "1052", "10.52"},
       {rc::kRec, " 10:52 ", false, "1052", "10.52"},

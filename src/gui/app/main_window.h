@@ -86,7 +86,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // of Jet files and damaged files.
   bool ShowRebuild(const std::string& path) override;
   std::optional<std::string> ShowOldSystemConversion(const std::string& path) override;
-  bool RepairDamagedFile(const std::string& path) override;
+  bool RepairDamagedFile(const std::string& path, const char* question) override;
   bool ConvertJetCompetitionFile(const std::string& path) override;
   // Tool menu "データベース再構築(&D)" and "データ一括クリア(&M)".
   void mnuToolDBChange_Click();

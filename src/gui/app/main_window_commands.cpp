@@ -134,9 +134,9 @@ std::optional<std::string> Frm0000::ShowOldSystemConversion(const std::string& p
   return windows.ShowOldSystemConversion(path);
 }
 
-bool Frm0000::RepairDamagedFile(const std::string& path) {
+bool Frm0000::RepairDamagedFile(const std::string& path, const char* question) {
   MaintenanceWindows windows(*this);
-  return ryvale::maintenance::RepairDamagedFile(windows, path);
+  return ryvale::maintenance::RepairDamagedFile(windows, path, question);
 }
 
 bool Frm0000::ConvertJetCompetitionFile(const std::string& path) {

@@ -1,9 +1,11 @@
 #include "gui/core/qt_prompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTextCursor>
+#include <QPushButton>
+#include <QScrollBar>
 
 #include "gui/core/error_box.h"
 #include "gui/core/typed_ahead.h"
@@ -41,14 +43,21 @@ void SetShownMessageText(const QString& text) {
   if (auto* box = qobject_cast<QMessageBox*>(up)) {
     box->setText(text);
   } else if (QPlainTextEdit* list = MessageList(up)) {
+    // What the box says first stays in view, or where the operator scrolled to.
+    const int scrolled = list->verticalScrollBar()->value();
     list->setPlainText(text);
-    // The end of the message is what the box learnt last.
-    list->moveCursor(QTextCursor::End);
-    list->ensureCursorVisible();
+    list->verticalScrollBar()->setValue(scrolled);
   }
 }
 
 bool TakesMnemonicAlone(const QWidget* box) { return qobject_cast<const QMessageBox*>(box); }
+
+bool AnsweredOnlyOnPurpose(const QWidget* box) {
+  const auto* question = qobject_cast<const QMessageBox*>(box);
+  if (!question || !question->defaultButton()) return false;
+  return static_cast<QAbstractButton*>(question->defaultButton()) ==
+         question->button(QMessageBox::No);
+}
 
 MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                               const std::string& title) {
@@ -83,6 +92,10 @@ MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIc
     case MsgButtons::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case MsgButtons::kYesNoDefaultNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::No);
+      break;
     case MsgButtons::kYesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
@@ -107,7 +120,7 @@ MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIc
 // An error nobody expected may come up while the operator types: the keys are held as for a
 // refused entry.
 int QtPrompter::ErrorBox(const std::string& message_text) {
-  return ShowHoldingKeys(message_text, [this](const std::string& text) {
+  return ErrorBoxHoldingKeys(message_text, [this](const std::string& text) {
     Frm0070 box(QString::fromStdString(text), owner_);
     box.exec();
     return box.response();

@@ -28,6 +28,9 @@ QString ShownMessageText();
 void SetShownMessageText(const QString& text);
 // Whether `box` is a message box: one takes the letter of a button's mnemonic without Alt too.
 bool TakesMnemonicAlone(const QWidget* box);
+// Whether `box` is a question whose yes writes over what is built (MsgButtons::kYesNoDefaultNo):
+// once it has named keys typed for a grid, only a choice made on purpose answers it.
+bool AnsweredOnlyOnPurpose(const QWidget* box);
 
 // The program's message texts join lines with a lone CR; Qt needs LF.
 QString MessageToDisplay(const std::string& text);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/error_handling.h"
 #include "editing/grid_editor.h"
 #include "gui/core/qt_prompter.h"
 
@@ -222,6 +223,25 @@ bool Answers(const QKeyEvent& key) {
     if (!mnemonic.isEmpty() && mnemonic[0].key() == key.key()) return true;
   }
   return false;
+}
+
+// Of the keys that answer a box, whether it is one a typist at a grid types as well: it presses
+// or moves to a button the typist never chose.
+bool TypedForAGridToo(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -662,8 +682,8 @@ bool JobsKey() {
 
 }  // namespace
 
-BlindTypingHold::BlindTypingHold(bool after_text)
-    : last_(Now()), last_typed_(after_text), below_(std::make_unique<FocusBelow>()) {
+BlindTypingHold::BlindTypingHold(bool after_text, bool named)
+    : last_(Now()), last_typed_(after_text), named_(named), below_(std::make_unique<FocusBelow>()) {
   qApp->installEventFilter(this);
   core_keys_ = KeysBelowTheBoxOnX();
 }
@@ -691,7 +711,9 @@ bool BlindTypingHold::Holds(const QKeyEvent& key, bool typing_on) const {
   if (job_) return JobsKey();
   // The keys after the answer go on (KeysAfterABox).
   if (Answered()) return false;
-  return typing_on || !Answers(key);
+  if (typing_on || !Answers(key)) return true;
+  return named_ && TypedForAGridToo(key) &&
+         AnsweredOnlyOnPurpose(QApplication::activeModalWidget());
 }
 
 bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
@@ -770,6 +792,7 @@ void BlindTypingHold::Name(const QString& word, bool text) {
     held_while_busy.Add(word, text);
     return;
   }
+  named_ = true;
   to_name_.emplace_back(word, text);
   ShowNamed();
 }
@@ -782,13 +805,16 @@ void BlindTypingHold::ShowNamed() {
   for (const auto& [word, text] : to_name_) {
     const bool typed = IsTypedText(word, text);
     const qsizetype at = shown.lastIndexOf(line);
+    // The line stands last, or before an error's detail.
+    qsizetype end = at < 0 ? -1 : shown.indexOf(QLatin1Char('\n'), at);
+    if (end < 0) end = shown.size();
     if (at < 0) {
       while (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
       shown += QStringLiteral("\n\n") + line + word;
     } else if (typed && last_typed_) {
-      shown += word;
+      shown.insert(end, word);
     } else {
-      shown += (shown.size() == at + line.size() ? QString() : QStringLiteral(" ")) + word;
+      shown.insert(end, (end == at + line.size() ? QString() : QStringLiteral(" ")) + word);
     }
     last_typed_ = typed;
   }
@@ -796,21 +822,41 @@ void BlindTypingHold::ShowNamed() {
   SetShownMessageText(shown);
 }
 
-int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show) {
+namespace {
+
+// The box shows the keys typed ahead of it on a line of their own: last, or at `keys_at`, before
+// what follows there.
+int ShowNamingKeys(const std::string& text, size_t keys_at,
+                   const std::function<int(const std::string&)>& show) {
   if (bringing_up) return show(text);
   // Held while a job ran, then typed ahead of the box.
   KeyWords keys = std::exchange(held_while_busy, {});
   TakeTypedAheadInto(keys);
-  BlindTypingHold hold(keys.EndsInText());
+  BlindTypingHold hold(keys.EndsInText(), !keys.Empty());
   bringing_up = true;
   struct Done {
     ~Done() { bringing_up = false; }
   } done;
   if (keys.Empty()) return show(text);
+  const std::string line = editing::kKeysNotEnteredLine + keys.Joined();
+  if (keys_at < text.size()) {
+    return show(text.substr(0, keys_at) + line + "\r\n\r\n" + text.substr(keys_at));
+  }
   // One blank line before the keys, also after a message whose lines end in a line break.
   const size_t end = text.find_last_not_of("\r\n");
-  return show(text.substr(0, end == std::string::npos ? 0 : end + 1) + "\n\n" +
-              editing::kKeysNotEnteredLine + keys.Joined());
+  return show(text.substr(0, end == std::string::npos ? 0 : end + 1) + "\n\n" + line);
+}
+
+}  // namespace
+
+int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show) {
+  return ShowNamingKeys(text, std::string::npos, show);
+}
+
+int ErrorBoxHoldingKeys(const std::string& text,
+                        const std::function<int(const std::string&)>& show) {
+  // What happened and what to do, and the keys not entered, stand above the error's detail.
+  return ShowNamingKeys(text, Mod0070::DetailAt(text), show);
 }
 
 MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
@@ -831,8 +877,8 @@ MsgAnswer HoldingKeysPrompter::Message(const std::string& text, MsgButtons butto
 }
 
 int HoldingKeysPrompter::ErrorBox(const std::string& message_text) {
-  return ShowHoldingKeys(message_text,
-                         [&](const std::string& named) { return inner_.ErrorBox(named); });
+  return ErrorBoxHoldingKeys(message_text,
+                             [&](const std::string& named) { return inner_.ErrorBox(named); });
 }
 
 void HoldingKeysPrompter::RestoreCursor() { inner_.RestoreCursor(); }

@@ -46,11 +46,14 @@ class FocusBelow;
 // typing resumed: kept and named as well. The keys that follow the one that answered it go on in
 // order to the window that takes the keys then, also those the window system still sends to the
 // box once it is gone; and when the last box is gone the keyboard is back on the cell it came from.
+// A question whose yes writes over what is built (AnsweredOnlyOnPurpose), once it names a key,
+// takes no Enter, Space, Tab or arrow after the pause either: its typist has not looked up, and
+// only a button's letter, Escape or a click answers it.
 class BlindTypingHold : public QObject {
  public:
   // after_text: the keys typed ahead named in the box end in typed text, which the first key typed
-  // on goes on ("10", then "4": "104").
-  explicit BlindTypingHold(bool after_text = false);
+  // on goes on ("10", then "4": "104"). named: the box names keys typed ahead of it.
+  explicit BlindTypingHold(bool after_text = false, bool named = false);
   ~BlindTypingHold() override;
   BlindTypingHold(const BlindTypingHold&) = delete;
   BlindTypingHold& operator=(const BlindTypingHold&) = delete;
@@ -92,6 +95,7 @@ class BlindTypingHold : public QObject {
   QSet<int> held_keys_;                            // pressed while held: their release is held too
   std::vector<std::pair<QString, bool>> to_name_;  // named before the box could show them
   bool last_typed_ = false;
+  bool named_ = false;     // the box names keys typed for a grid
   QPointer<QWidget> box_;  // the box brought up, once it shows
   bool box_shown_ = false;
   std::unique_ptr<FocusBelow> below_;
@@ -107,6 +111,10 @@ MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButton
 // The same for any box: show(text) shows it with the text given, which names the keys typed
 // ahead of it, and returns its answer.
 int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show);
+// The same for the error box: the keys are named above the error's detail, below what happened
+// and what to do (Mod0070::DetailAt).
+int ErrorBoxHoldingKeys(const std::string& text,
+                        const std::function<int(const std::string&)>& show);
 
 // Installed while code runs that the operator did not start (a timer, a device, a program that
 // ended) or may be typing ahead of (a batch started from the keyboard over a grid): every box it

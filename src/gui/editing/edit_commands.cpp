@@ -163,8 +163,8 @@ MsgAnswer QtGridEditorHost::MessageHoldingKeys(Prompter& shows, const std::strin
 }
 
 int QtGridEditorHost::ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
-  return gui::ShowHoldingKeys(message_text,
-                              [&](const std::string& named) { return shows.ErrorBox(named); });
+  return gui::ErrorBoxHoldingKeys(message_text,
+                                  [&](const std::string& named) { return shows.ErrorBox(named); });
 }
 
 bool QtGridEditorHost::WindowOverView() {

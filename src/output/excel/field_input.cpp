@@ -406,8 +406,8 @@ bool VerdictClears(std::string_view shown) {
 }
 
 bool ShowsNoHeight(const CellContent& best) {
-  return MarkOf(best) == 0 && (best.number || HoldsDigits(best) ||
-                               Trim(ryvale::widthkana::ToNarrow(best.text)).empty());
+  return MarkOf(best) == 0 &&
+         (best.number || HoldsDigits(best) || Trim(ryvale::widthkana::ToNarrow(best.text)).empty());
 }
 
 std::string NewRecJudge(Database& db, const std::string& group, const std::string& event_name,
@@ -774,7 +774,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
                 .value_or(0) > 0 &&
         MsgBox(
             "「" + title + "」\r\nには既に記録が入力されています\r\n改めて取り込みを実行しますか？",
-            MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") != MsgAnswer::kYes) {
+            MsgButtons::kYesNoDefaultNo, MsgIcon::kExclamation, "確認") != MsgAnswer::kYes) {
       Progress(hooks, ryvale::output::kStopped, 0);
       return -1;
     }
@@ -795,25 +795,22 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
       cleared = read.cleared;
       cleared_status = read.cleared_status;
       cleared_mark = read.cleared_mark;
-      Statement update = db.Prepare(
-          "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
-          " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
-      Statement place = db.Prepare("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?");
       ryvale::views::AthleteRows athletes(db);
       for (const Pending& p : read.rows) {
-        // A row holding only a place says nothing of the status: one typed on the screen stays,
-        // and the places behind it close up.
-        athletes.WroteField(p.id, {!p.place_only, p.rank.has_value()});
-        if (p.place_only) {
-          place.Reset();
-          place.BindAll(p.rank, p.id);
-          place.Run();
-          continue;
-        }
-        update.Reset();
-        update.BindAll(p.mark, p.wind, p.official, p.official_wind, p.rank, p.status, p.remark,
-                       p.id);
-        update.Run();
+        // A row holding only a place says nothing of the status or remark: one typed on the
+        // screen stays, and the places behind it close up.
+        ryvale::views::FieldLine line;
+        line.marks = !p.place_only;
+        line.mark = p.mark;
+        line.wind = p.wind;
+        line.official = true;
+        line.official_mark = p.official;
+        line.official_wind = p.official_wind;
+        line.place = p.rank;
+        line.status = p.status;
+        line.remark = p.remark;
+        line.says = {!p.place_only, p.rank.has_value(), !p.place_only};
+        athletes.WriteField(p.id, line);
       }
       // The remarks are the sheet's marks', judged above.
       athletes.Settle(false);
