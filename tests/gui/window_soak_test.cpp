@@ -811,8 +811,19 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
    private:
     void Look() {
       QWidget* up = QApplication::activeModalWidget();
-      if (!up || up == answered_) return;
+      if (!up) return;
       const bool box = qobject_cast<QMessageBox*>(up) || !ryvale::gui::ShownMessageText().isEmpty();
+      if (up == answered_) {
+        // A question whose yes rewrites a round takes no Enter once it names keys typed blind:
+        // the operator, who has looked at it, clicks its default button.
+        auto* question = qobject_cast<QMessageBox*>(up);
+        if (!box || action_.escape || !question || !question->defaultButton() ||
+            ++unanswered_looks_ < 20)
+          return;
+        unanswered_looks_ = 0;
+        QTest::mouseClick(question->defaultButton(), Qt::LeftButton);
+        return;
+      }
       // The operator types on blind until he is done, and only then looks up (the box holds
       // what he typed, or takes the Enter he typed after a pause as its answer).
       if (box && KeyQueue::Pending() > 0) {
@@ -820,6 +831,7 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
       }
       if (box) {
         answered_ = up;
+        unanswered_looks_ = 0;
         ++answered;
         ++soak_.tally_.boxes;
         KeyQueue::Drain();
@@ -857,6 +869,7 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     QTimer timer_;
     QPointer<QWidget> answered_;
     bool dialog_met_ = false;
+    int unanswered_looks_ = 0;  // looks at a box answered that stays up
   };
 
   // ---- playing --------------------------------------------------------------------------------
