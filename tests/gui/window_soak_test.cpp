@@ -653,8 +653,8 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     return out;
   }
   // One held aside before, neither held now nor back on a row of his heat with his status:
-  // lost. He may come back with a status typed on his row (`typed_on`) or one that stood on the
-  // row of nobody he was put on (`nobodys`) instead.
+  // lost. He may come back with a status typed on his row or without any by his entry
+  // (`typed_on`), or with one that stood on the row of nobody he was put on (`nobodys`).
   std::string LostAside(const std::map<Held, std::string>& before,
                         const std::set<int64_t>& typed_on,
                         const std::map<int64_t, std::string>& nobodys) {
@@ -1348,6 +1348,18 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     std::set<int64_t> typed_on;
     for (const OpenCell& c : closed) {
       if (c.key == "SK") typed_on.insert(c.id);
+      if (c.node.rfind("C2", 0) != 0 || c.grid != 0) continue;
+      // An athlete his entry puts on a row brings nothing of what was set aside for him.
+      Database db(file_);
+      ryvale::Statement row = db.Prepare(
+          "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
+          " [組] = ? AND [レーン] = ?");
+      for (const soak::Slot& s : EntrySlots(after)) {
+        if (s.id != c.id || s.relay) continue;
+        row.Reset();
+        row.BindAll(s.event, s.round, s.heat, s.lane);
+        while (row.Step()) typed_on.insert(row.Int64(0));
+      }
     }
     for (const soak::AthleteKey& k : Touched(closed, before, after)) touched.insert(k);
     // The lane the checker way clicked.
