@@ -649,11 +649,25 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         // brought his own hidden place onto a row that had none moves nobody. A lane whose slot
         // names nobody (a time the device brought for an empty lane) is placed as a runner's.
         const auto places = [](const HeatRowState& r) { return !r.athlete.empty() || r.lane; };
+        // A timed row of nobody whose place a runner of another time holds: a status that left
+        // the row with its athlete gave the place up to him.
+        Statement given_up = db.Prepare(
+            "SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o WHERE r.[ID] = ?"
+            " AND r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
+            " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
+            " AND o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = ''"
+            " AND IFNULL(o.[記録], -1) <> r.[記録]");
         for (const HeatRowState& r : after) {
           const auto it = was.find(r.id);
           if (!places(r) || it == was.end() || own_place.count(r.id)) continue;
           const bool had = places(*it->second) && it->second->status.has_value();
           if (had != r.status.has_value()) (had ? lost : gained).push_back(r.id);
+          if (places(*it->second) || r.status) continue;
+          // A runner put onto it takes the place back, as a status cleared there would: those
+          // behind move down.
+          given_up.Reset();
+          given_up.BindAll(r.id);
+          if (given_up.Step()) lost.push_back(r.id);
         }
       }
       if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);
@@ -721,14 +735,22 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
           if (field.empty() || w.IsDisplayOnly(c) || !HasColumn(TrackWindTable(), field)) continue;
           const std::string typed = w.TextMatrix(r, c);
           const DbValue before = rec.Get(field);
+          const auto refuse = [&](std::string why) {
+            rec.Set(field, before);
+            problems.push_back(std::move(why));
+            const auto* kept = std::get_if<int64_t>(&before);
+            w.SetTextMatrix(r, c, kept ? e.GetFormat(1, c, std::to_string(*kept)) : "");
+          };
+          // More digits than the column keeps would be stored cut short, another wind.
+          if (std::string refused = editing::TooLongForCell(w, c, typed); !refused.empty()) {
+            refuse(std::move(refused));
+            continue;
+          }
           try {
             rec.SetText(field, e.GetCellValue(1, r, c));
           } catch (const Error&) {
-            rec.Set(field, before);
-            problems.push_back(w.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
-                               "」は保存できません。");
-            const auto* kept = std::get_if<int64_t>(&before);
-            w.SetTextMatrix(r, c, kept ? e.GetFormat(1, c, std::to_string(*kept)) : "");
+            refuse(w.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
+                   "」は保存できません。");
           }
         }
         rec.Store();

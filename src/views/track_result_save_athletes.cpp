@@ -173,7 +173,12 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
     std::vector<int64_t> onto;
     for (const int64_t id : held)
       if (!Holds(had, id) && was.count(id)) onto.push_back(id);
-    if (onto.empty() && from != 0 && !Holds(held, from)) onto.push_back(held.front());
+    // Off the row his values stood on and still on another: they come to it, unless a status
+    // stands there already, typed while he stood on both, which is his now.
+    if (onto.empty() && from != 0 && !Holds(held, from) &&
+        std::none_of(held.begin(), held.end(), [&](int64_t id) { return now.at(id)->status; })) {
+      onto.push_back(held.front());
+    }
     for (const int64_t id : onto) {
       const HeatRowState& row = *now.at(id);
       const HeatRowState& row_was = *was.at(id);

@@ -6,7 +6,7 @@
 // A status, the hidden place beside it and a remark are the athlete's. When a paste, a typed
 // bib or a typed lane moves him to another row of his heat they go with him (to each row he is
 // put on while the one he came from still shows him, so that typing either row over last leaves
-// them with him); the athlete who comes onto a row takes none of the row's; a row the block
+// them with him, unless a status was typed on the row he keeps meanwhile); the athlete who comes onto a row takes none of the row's; a row the block
 // leaves to nobody holds none of them, and no place where the block's place cell is empty. Times
 // and places stay on the rows they were typed or pasted on: where the block gives no place, the
 // row's place is where its runner crossed the line, and a status brought onto it hides that

@@ -547,7 +547,7 @@ TEST_F(KeyboardGridTest, CtrlTabWalksTheRoundTabsAndTheSwitchKeepsTheRound) {
 // Back on a round tab, by the keys or by clicks on the tabs, the cursor is on the cell it left
 // there, so that the bib typed next goes where the operator left off. A bib typed into the place
 // column, which takes two digits, is refused and named with the keys after it, never stored cut
-// short.
+// short; so is a time typed into the wind grid's three digits (21.13 is no wind 21.1).
 TEST_F(KeyboardGridTest, BackOnARoundTabTheCursorIsOnTheCellItLeft) {
   namespace rc = ryvale::views::result_col;
   ryvale::Database(file_).Execute(
@@ -611,6 +611,20 @@ TEST_F(KeyboardGridTest, BackOnARoundTabTheCursorIsOnTheCellItLeft) {
       "着「102」は保存できません。数字は2桁までです。\n\n入力しなかった後続のキー: 104 Enter");
   EXPECT_EQ(place(3, "着順"), std::optional<int64_t>(3));
   EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 7);
+
+  prompter.messages.clear();
+  ryvale::gui::GridView* wind = w->vsgGrid1;
+  wind->setFocus();
+  wind->setCurrentIndex(wind->IndexOf(w->Editor().vsgGrid(1).FixedRows(),
+                                      ryvale::views::wind_col::kWind));
+  Settle();
+  keys.Type("2113\r");
+  KeyQueue::Drain();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "風「2113」は保存できません。数字は3桁までです。");
+  EXPECT_EQ(ryvale::Database(file_).QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE"
+                                             " [種目ID] = 15 AND [ラウンド] = 0 AND [組] = 1"),
+            std::nullopt);
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 

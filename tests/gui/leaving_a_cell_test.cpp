@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -37,6 +38,13 @@ using ryvale::test::KeyQueue;
 using ryvale::test::Settle;
 namespace rc = ryvale::views::result_col;
 
+// What has the keyboard, for a failure to name.
+std::string FocusName() {
+  const QWidget* f = QApplication::focusWidget();
+  return f ? std::string(f->metaObject()->className()) + " " + f->objectName().toStdString()
+           : "nothing";
+}
+
 // The grid row of a place in a round of one heat: the column rows, then the places.
 constexpr int kFirstPlaceRow = 5;
 int RowOf(int place) { return kFirstPlaceRow + place - 1; }
@@ -55,6 +63,12 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
     Database(file_).Execute(
         "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 1, 4, NULL),"
         " [記録] = IIF([画面表示順] = 1, 4512, NULL), [記録詳細] = NULL WHERE [種目ID] = 16");
+  }
+  // The 4x400mR (event 21), one heat of eight teams チーム1..8 without runners, and the long jump
+  // (event 31), four jumpers in trial order.
+  static void AddRelayAndLongJump(Database& db) {
+    ryvale::test::AddRelayFinal(db, 21, 2, "4x400mR");
+    ryvale::test::AddLongJump(db, 31, 3, true);
   }
   // A column of the row of `place` in round 0 (予選) or 2 (決勝).
   std::optional<int64_t> Stored(int round, int place, const std::string& column) {
@@ -395,6 +409,304 @@ TEST_F(LeavingACellTest, AStatusLeftByAClickIsSavedAndClosedOnce) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// After each way out of a cell the next entry the operator types goes where he meant it: a bib
+// and a time typed into place 2 of the 400m, or a runner's bib into the relay's first runner, are
+// saved, then the keys typed next land on the next cell. The running-order buttons and Alt+C
+// save the runner typed before they set a leg; Alt, or Alt and a menu's letter, then Escape (a
+// menu left, the print dialog cancelled) leave the keyboard on the grid, so that Enter and the
+// next time land on place 3; F2 and an arrow in a 失棄 cell only choose in its list: Escape then
+// stores nothing, Enter, Tab or a click store the choice.
+TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
+  {
+    Database db(file_);
+    AddRelayAndLongJump(db);
+    // Runner 3 of team 1 holds the third leg, for 走順クリア to clear.
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [ナンバー3] = 113, [競技者名3] = '走者3', [走順3] = 3"
+        " WHERE [種目ID] = 21 AND [レーン] = 1");
+  }
+  FirstPlaceOnly();
+  // The meet as it is now, before each case.
+  const std::filesystem::path before = dir_.path() / "before.qrl";
+  std::filesystem::copy_file(file_, before);
+  const auto fresh = [&] {
+    ryvale::app::DBDisConnect();
+    std::filesystem::copy_file(before, file_, std::filesystem::copy_options::overwrite_existing);
+  };
+  struct Kind {
+    const char* name;
+    int col;
+    const char *first, *next;  // typed into place 2, then into place 3
+    const char* column;        // where they are stored
+    int64_t first_stored, next_stored;
+  };
+  const Kind kinds[] = {
+      {"a bib", rc::kNumber, "103", "106", "レーン", 3, 6},
+      {"a time", rc::kRec, "4845", "4923", "記録", 4845, 4923},
+  };
+  KeyQueue keys;
+  const auto drain = [] {
+    KeyQueue::Drain();
+    // A button's key (Alt+C) presses it for a moment before it clicks.
+    QTest::qWait(150);
+    Settle();
+  };
+  // The cursor walked by Tab (or Shift+Tab) to column col of its row.
+  const auto tab_to = [&](Frm0000& w, int col, bool back) {
+    for (int i = 0; i < 8 && w.Editor().vsgGrid(0).Col() != col; ++i) {
+      keys.Type(back ? "\b" : "\t");
+      KeyQueue::Drain();
+    }
+    ASSERT_EQ(w.Editor().vsgGrid(0).Col(), col);
+  };
+  // The next entry typed blind: Enter finishing the cell as the operator believes it open, then
+  // the next value and Enter.
+  const auto enter_and_next = [&](Frm0000&, const Kind& k) {
+    keys.Type(QString("\r") + k.next + "\r");
+    drain();
+  };
+  // The next entry typed after a click on place 3's cell.
+  const auto click_and_next = [&](Frm0000& w, const Kind& k) {
+    ClickCell(w, 3, k.col);
+    keys.Type(QString(k.next) + "\r");
+    drain();
+  };
+  // F2 and Down in place 2's 失棄 (reached by Tab, which saves the entry typed), then `out`.
+  const auto status_list = [&](std::function<void(Frm0000&, const Kind&)> out) {
+    return [&, out](Frm0000& w, const Kind& k) {
+      tab_to(w, rc::kStatus, false);
+      keys.Press(Qt::Key_F2);
+      keys.Press(Qt::Key_Down);
+      KeyQueue::Drain();
+      EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the list closed at the arrow";
+      out(w, k);
+    };
+  };
+  const auto menu = [&](int letter) {
+    return [&, letter](Frm0000& w, const Kind& k) {
+      if (letter) {
+        keys.AltAnd(letter);
+      } else {
+        keys.Press(Qt::Key_Alt);
+      }
+      KeyQueue::Drain();
+      if (letter) {
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "no menu came up";
+      }
+      keys.Press(Qt::Key_Escape);
+      if (letter) keys.Press(Qt::Key_Escape);
+      enter_and_next(w, k);
+    };
+  };
+  struct Way {
+    const char* name;
+    std::function<void(Frm0000&, const Kind&)> play;  // the way out, then the next entry
+    const char* status;                               // what place 2's 失棄 holds afterwards
+  };
+  const Way ways[] = {
+      {"Enter",
+       [&](Frm0000&, const Kind& k) {
+         keys.Type(QString("\r") + k.next + "\r");
+         drain();
+       },
+       ""},
+      {"Alt, Escape", menu(0), ""},
+      {"Alt+E, Escape, Escape", menu(Qt::Key_E), ""},
+      {"Alt+V, Escape, Escape", menu(Qt::Key_V), ""},
+      {"Alt+F, Escape, Escape", menu(Qt::Key_F), ""},
+      {"Alt+T, P, Escape in the print dialog",
+       [&](Frm0000& w, const Kind& k) {
+         ryvale::test::WhenAnyModal([](QWidget* d) {
+           QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+         });
+         keys.AltAnd(Qt::Key_T);
+         keys.Type("P");
+         KeyQueue::Drain();
+         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+         // The window manager gives the window the keyboard back once the dialog is gone.
+         QApplication::setActiveWindow(&w);
+         Settle();
+         enter_and_next(w, k);
+       },
+       ""},
+      {"F2, Down, Escape in 失棄", status_list([&](Frm0000& w, const Kind& k) {
+         keys.Press(Qt::Key_Escape);
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       ""},
+      {"F2, Down, Enter in 失棄", status_list([&](Frm0000& w, const Kind& k) {
+         keys.Type("\r");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       "記ﾅｼ"},
+      {"F2, Down, Down, Tab in 失棄", status_list([&](Frm0000& w, const Kind& k) {
+         keys.Press(Qt::Key_Down);
+         keys.Type("\t");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       "失格"},
+      {"F2, Down, the wheel over the list, Escape in 失棄",
+       status_list([&](Frm0000& w, const Kind& k) {
+         QWidget* list = w.vsgGrid0->OpenEditor();
+         const QPointF at = list->rect().center();
+         QWheelEvent e(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(list, &e);
+         EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the list closed at the wheel";
+         keys.Press(Qt::Key_Escape);
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       }),
+       ""},
+      {"F2, Down, a click on place 3", status_list(click_and_next), "記ﾅｼ"},
+      // The menu opened over the list: the text typed is no choice made as the list loses the
+      // keyboard to it (a save there, and the box a save may bring, came under the opening menu).
+      {"失格 typed in 失棄, Alt+E, Escape, Escape, Enter",
+       [&](Frm0000& w, const Kind& k) {
+         tab_to(w, rc::kStatus, false);
+         keys.Type(QString::fromUtf8("失格"));
+         keys.AltAnd(Qt::Key_E);
+         KeyQueue::Drain();
+         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "no menu came up";
+         EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the list closed as the menu opened";
+         EXPECT_EQ(Database(file_).QueryText(
+                       "SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                       " [ラウンド] = 0 AND [画面表示順] = 2"),
+                   std::nullopt)
+             << "stored as the menu opened";
+         keys.Press(Qt::Key_Escape);
+         keys.Press(Qt::Key_Escape);
+         keys.Type("\r");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       },
+       "失格"},
+  };
+  for (const Way& way : ways) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(way.name) + ", " + kind.name);
+      fresh();
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(2, kind.col);
+      keys.Type(QString::fromUtf8(kind.first));
+      KeyQueue::Drain();
+      ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+      way.play(*w, kind);
+      EXPECT_EQ(Stored(0, 2, kind.column), kind.first_stored);
+      EXPECT_EQ(Stored(0, 3, kind.column), kind.next_stored);
+      EXPECT_EQ(Stored(0, 1, "記録"), 4512);
+      EXPECT_EQ(
+          Database(file_).QueryText("SELECT GROUP_CONCAT([画面表示順] || [失格棄権]) FROM"
+                                    " [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                                    " [失格棄権] <> ''"),
+          *way.status ? std::optional<std::string>("2" + std::string(way.status)) : std::nullopt);
+      for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+      EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+      EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0) << FocusName();
+    }
+  }
+
+  // The relay's running-order buttons, a runner's bib typed into team 1's first runner before
+  // each (its entries hold no time), then the next runner as the operator types him; and the
+  // round tabs, whose other tab hides the runners.
+  const auto button = [](Frm0000& w, const char* name) {
+    auto* b = w.fraGrid1->findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isVisible()) << name;
+    ClickAt(b, b->rect().center());
+  };
+  struct Button {
+    const char* name;
+    std::function<void(Frm0000&)> play;
+    const char* runners;  // team 1's first three runners afterwards: bib:leg
+  };
+  const Button buttons[] = {
+      {"\">\" beside runner 1, then runner 2 by Down, Right and \">\"",
+       [&](Frm0000& w) {
+         button(w, "cmdOrderIn0");
+         keys.Press(Qt::Key_Down);
+         keys.Press(Qt::Key_Right);
+         keys.Type("112");
+         KeyQueue::Drain();
+         button(w, "cmdOrderIn1");
+       },
+       "111:1 112:2 113:3"},
+      {"\"1\", then runner 2 by Right and \"2\"",
+       [&](Frm0000& w) {
+         button(w, "cmdOrderNo1");
+         keys.Press(Qt::Key_Right);
+         keys.Type("112");
+         KeyQueue::Drain();
+         button(w, "cmdOrderNo2");
+       },
+       "111:1 112:2 113:3"},
+      {"走順クリア, then runner 1's leg typed",
+       [&](Frm0000& w) {
+         button(w, "cmdOrderClear");
+         keys.Type("1\r");
+         drain();
+       },
+       "111:1 :- 113:-"},
+      {"Alt+C, then runner 1's leg typed",
+       [&](Frm0000&) {
+         keys.AltAnd(Qt::Key_C);
+         drain();
+         keys.Type("1\r");
+         drain();
+       },
+       "111:1 :- 113:-"},
+      // Not a button: the round tabs, which the runner grid's view does not show on every tab.
+      {"the wheel over the tabs, down and up, then runner 2 by Down",
+       [&](Frm0000& w) {
+         Wheel(w, true);
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K9");
+         EXPECT_EQ(QApplication::focusWidget(), w.vsgGrid0)
+             << "the tab hides the runners: " << FocusName();
+         Wheel(w, false);
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K0");
+         keys.Press(Qt::Key_Down);
+         keys.Type("112\r");
+         drain();
+       },
+       "111:- 112:- 113:3"},
+  };
+  const auto runners = [this] {
+    Database db(file_);
+    std::string out;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string leg = std::to_string(n);
+      out += (n > 1 ? " " : "") +
+             db.QueryText("SELECT IFNULL([ナンバー" + leg + "], '') || ':' || IFNULL([走順" + leg +
+                          "], '-') FROM [マスタ_Rエントリー] WHERE [種目ID] = 21 AND [レーン] = 1")
+                 .value_or("?");
+    }
+    return out;
+  };
+  namespace mc = ryvale::views::member_col;
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.name);
+    fresh();
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = Open();
+    Select(*w, "C2000021");
+    ryvale::gui::GridView* v = w->vsgGrid1;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(mc::kFirstRunnerRow, mc::kNumber));
+    Settle();
+    keys.Type("111");
+    KeyQueue::Drain();
+    ASSERT_NE(v->OpenEditor(), nullptr);
+    b.play(*w);
+    EXPECT_EQ(runners(), b.runners);
+    for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+    EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+    EXPECT_EQ(QApplication::focusWidget(), v) << FocusName();
+  }
+}
+
 // The ways out no cell's own key takes: the window closed (by 終了, by its ×), the toolbar's
 // エントリ and 記録入力, which take no focus, and a click on the heat/lane checker, which takes
 // none either. Each saves what was typed on the view it was typed in, as Enter would have saved
@@ -408,28 +720,7 @@ class WaysOutTest : public LeavingACellTest {
     // Nobody placed yet in the 400m.
     db.Execute(
         "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL WHERE [種目ID] = 16");
-    // The 4x400mR, one heat of eight teams.
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
-        " VALUES (21, 2, '男子', '4x400mR', 1, 0, 0, 3, 1, 8, '決勝')");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン] WHERE [種目ID] = 21");
-    // The long jump, four jumpers in trial order.
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID]) VALUES (31, 3, '男子', '走幅跳', 2, 0, 1, 3)");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (31)");
-    for (int order = 1; order <= 4; ++order) {
-      db.Execute(
-          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
-          " [マスタ外]) VALUES (31, ?, ?, ?, '東高校', 1)",
-          order, 300 + order, "跳躍" + std::to_string(order));
-    }
+    AddRelayAndLongJump(db);
     db.Close();
     std::filesystem::copy_file(file_, fresh_);
   }
@@ -695,4 +986,85 @@ TEST_F(WaysOutTest, ARunnerTakenOffAndPutBackByTheCheckerKeepsHisStatusAndTheOth
   }
 }
 
+// A team typed onto two rows of the relay's heat, a status on each (失格 saved on the first,
+// 欠場 typed on the second and left open), then a click on its lane in the checker, which saves
+// the open cell and takes the lane off the first row: the team stays on the second row with the
+// status typed there, and the row it left keeps none.
+TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTheOther) {
+  namespace rr = ryvale::views::relay_result_col;
+  // Six teams ran: lanes 1-6 placed in their order, a tenth apart.
+  Database(file_).Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+      " [記録] = 3200 + 10 * [画面表示順] WHERE [種目ID] = 21 AND [画面表示順] <= 6");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000021");
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  KeyQueue keys;
+  const auto type = [&](int place, int col, const char* text) {
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(RowOf(place), col));
+    Settle();
+    keys.Type(QString::fromUtf8(text));
+    KeyQueue::Drain();
+  };
+  type(5, rr::kLane, "8\r");
+  type(7, rr::kLane, "8\r");
+  type(5, rr::kStatus, "失格\r");
+  type(7, rr::kStatus, "欠場");
+  ASSERT_NE(v->OpenEditor(), nullptr);
+  ClickChecker(*w, "8");
+  // Lane:place:status by screen order; the place only of a team without a status.
+  EXPECT_EQ(Database(file_).QueryText(
+                "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
+                " IIF([レーン] IS NULL OR [失格棄権] IS NOT NULL, '', [着順]) || ':' ||"
+                " IFNULL([失格棄権], '-') AS r FROM [マスタ_トラック記録] WHERE [種目ID] = 21"
+                " ORDER BY [画面表示順])"),
+            std::optional<std::string>("1:1:- 2:2:- 3:3:- 4:4:- -::- 6:5:- 8::欠場 -::-"));
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(RowOf(7), rr::kStatus), "欠場");
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// A runner given a status and taken off his row by the checker leaves a row of nobody at his
+// hidden place, the runner behind him moved up beside it. Another lane the checker puts onto that
+// row takes the place its time crossed in back, as a status cleared there would: the runners
+// behind move down (never two runners of different times in one place). He himself clicked back
+// on moves nobody: the others were placed around him as he left, and the heat is as it was.
+TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
+  const struct {
+    const char* status;  // typed on lane 3 first
+    const char* back;    // the lane clicked on after lane 3 was clicked off
+    const char* heat;    // lane:place:status by screen order, empty: as before the clicks
+  } cases[] = {
+      {"失格", "8", "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:-"},
+      {"失格", "3", ""},
+      {"", "3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.status) + ", " + c.back);
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 4500 + 10 * [画面表示順], [失格棄権] = NULL, [備考] = NULL"
+        " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6");
+    const auto heat = [&] {
+      return Database(file_).QueryText(
+          "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
+          " IFNULL([着順], '-') || ':' || IFNULL([失格棄権], '-') AS r FROM"
+          " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6"
+          " ORDER BY [画面表示順])");
+    };
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = OpenHeats(3, rc::kStatus);
+    KeyQueue keys;
+    keys.Type(QString::fromUtf8(c.status) + "\r");
+    KeyQueue::Drain();
+    const auto before = heat();
+    ClickChecker(*w, "3");
+    ClickChecker(*w, c.back);
+    EXPECT_EQ(heat(), *c.heat ? std::optional<std::string>(c.heat) : before);
+    for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+    EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  }
+}
 }  // namespace

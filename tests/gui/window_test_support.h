@@ -259,6 +259,36 @@ inline void AddHeatAndFinal(Database& db, int id, int order, const std::string& 
       first_bib, first_bib, id);
 }
 
+// The men's relay `id` (`name`, at `order` in the explorer, on master 3): a 決勝 of one heat of
+// eight teams チーム1 .. チーム8 in their lanes, without runners.
+inline void AddRelayFinal(Database& db, int id, int order, const std::string& name) {
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+      " VALUES (?, ?, '男子', ?, 1, 0, 0, 3, 1, 8, '決勝')",
+      id, order, name);
+  db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+  ASSERT_TRUE(Mod0120::Entry_Add0(db, id, 0, 1, 1, 8));
+  db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン] WHERE [種目ID] = ?",
+             id);
+}
+
+// The men's long jump `id` (at `order` in the explorer, on master 3, its wind measured or not):
+// four jumpers 301 .. 304 of 東高校 in trial order.
+inline void AddLongJump(Database& db, int id, int order, bool wind) {
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+      " [風計測], [使用マスタID]) VALUES (?, ?, '男子', '走幅跳', 2, 0, ?, 3)",
+      id, order, wind ? 1 : 0);
+  db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+  for (int trial = 1; trial <= 4; ++trial) {
+    db.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+        " [マスタ外]) VALUES (?, ?, ?, ?, '東高校', 1)",
+        id, trial, 300 + trial, "跳躍" + std::to_string(trial));
+  }
+}
+
 // The men's 400m final (event 16, on master 3, on 05/19), one heat of eight: bibs 101-108 named
 // 選手<bib> of 東高校 in lanes 1-8.
 inline void Add400mFinal(Database& db) {

@@ -97,7 +97,7 @@ int64_t TimeSteps(int64_t stored, int digits) {
   return ((whole / 10000 * 60 + whole / 100 % 100) * 60 + whole % 100) * unit + stored % unit;
 }
 
-void CheckMeet(const MeetState& m, CheckReport& report) {
+void CheckMeet(const MeetState& m, CheckReport& report, bool nobody_holds) {
   // Track heats: lanes once, places ranked.
   std::map<std::string, std::vector<const ResultRow*>> heats;
   for (const ResultRow& r : m.results) heats[Where(r)].push_back(&r);
@@ -109,7 +109,10 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
       if (const std::string fault = FinerTimeFault(m, *r); !fault.empty()) {
         report.broken.push_back(where + ": " + fault);
       }
-      if (!r->lane) continue;
+      if (!r->lane) {
+        if (nobody_holds && r->place) hidden.push_back(*r->place);
+        continue;
+      }
       if (!lanes.insert(*r->lane).second) {
         report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " on two rows");
       }
@@ -186,8 +189,7 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
     // The view drawn again after the refusal may bring its copies of the competitor master up
     // to date; nothing else may change.
     if (before.data != after.data) {
-      report.broken.push_back("a refused step wrote:\n" +
-                              TableDifference(before.data, after.data));
+      report.broken.push_back("a refused step wrote:\n" + TableDifference(before.data, after.data));
     }
   } else if (!expect.messages_allowed) {
     for (const auto& m : prompter.messages) {

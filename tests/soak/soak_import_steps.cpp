@@ -324,13 +324,13 @@ std::optional<Step> DrawMoveStep(Rng& rng, const World& w, const MeetState& m) {
   std::vector<int> to = lanes;
   for (size_t i = to.size(); i > 1; --i) std::swap(to[i - 1], to[size_t(rng.Below(int(i)))]);
   if (to == lanes) std::swap(to[0], to[1]);
-  std::string spec;
+  std::string moves;
   for (size_t i = 0; i < lanes.size(); ++i) {
-    spec += (spec.empty() ? "" : ",") + std::to_string(lanes[i]) + ">" + std::to_string(to[i]);
-    if (timed[lanes[i]] && rng.Chance(50)) spec += "+" + std::to_string(1 + rng.Below(9));
+    moves += (moves.empty() ? "" : ",") + std::to_string(lanes[i]) + ">" + std::to_string(to[i]);
+    if (timed[lanes[i]] && rng.Chance(50)) moves += "+" + std::to_string(1 + rng.Below(9));
   }
   return Step{
-      "move", 1, {format, EventName(w, event), std::to_string(round), std::to_string(heat), spec}};
+      "move", 1, {format, EventName(w, event), std::to_string(round), std::to_string(heat), moves}};
 }
 
 void RunMoveStep(StepRun& run) {

@@ -297,10 +297,14 @@ void Frm0000::ConnectNavigation() {
   w.mark_place = [this, place] { *place = editor_->MarkPlace(); };
   w.return_to_place = [this, place] { editor_->ReturnToPlace(*place); };
   w.save_open_cells = [this] { return PassViewGate(); };
-  w.leave_round_tab = [this] { editor_->LeaveRoundTab(); };
+  w.leave_round_tab = [this] {
+    editor_->LeaveRoundTab();
+    KeyboardLeavesRoundTab();
+  };
   w.back_on_round_tab = [this] {
     editor_->BackOnRoundTab();
     editor_->ViewSeen();
+    KeyboardBackOnRoundTab();
   };
   navigation_ = std::make_unique<MainNavigation>(std::move(w), ryvale::CompetitionDb,
                                                  [this] { SyncEditorView(); });

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +227,13 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void MoveRoundTab(bool back);
   // F6 into the relay runners: the cursor to the bib of its row, from the leg or the row selector.
   void ToRunnersBib();
+  // The grid whose frame holds the keyboard: 0 the main grid, 1 the wind or runner grid, -1 none.
+  int GridWithKeyboard() const;
+  // A round tab chosen by the operator: the grid the keyboard was in is noted as the tab is left,
+  // and the tab drawn gives it back to the grid it had on that tab, or to the main grid where the
+  // new view hides the one it was in (Qt would hand it on to the explorer).
+  void KeyboardLeavesRoundTab();
+  void KeyboardBackOnRoundTab();
   // Every command but the file menu's: before it runs (after = false) the view on screen is
   // noted; after it, a view it showed gets the focus in its first cell that takes typing.
   void WatchCommandsForViews(bool after);
@@ -249,6 +257,11 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::vector<QAction*> view_commands_;
   std::string command_node_key_;    // the view on screen when the running command started
   bool command_gate_stood_ = true;  // the gate let the running command through
+  // The grid the keyboard was in as the last round tab was left, -1 for none; and on each tab of
+  // the view `keyboard_tabs_node_` the grid it was in when that tab was left.
+  int keyboard_grid_ = -1;
+  std::string keyboard_tabs_node_;
+  std::map<std::string, int> keyboard_tabs_;
   // What the master dialogs bring up to date after a save.
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.

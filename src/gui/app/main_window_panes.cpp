@@ -109,6 +109,33 @@ void Frm0000::ToRunnersBib() {
   editor_->vsgGrid_RowColChange(1);
 }
 
+int Frm0000::GridWithKeyboard() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (Holds(fraGrid0, focus)) return 0;
+  if (Holds(fraGrid1, focus)) return 1;
+  return -1;
+}
+
+void Frm0000::KeyboardLeavesRoundTab() {
+  const std::string& node = editor_->view.CurrentNodeKey;
+  if (node != keyboard_tabs_node_) {
+    keyboard_tabs_.clear();
+    keyboard_tabs_node_ = node;
+  }
+  keyboard_grid_ = GridWithKeyboard();
+  if (keyboard_grid_ >= 0) keyboard_tabs_[editor_->view.RoundTabKey] = keyboard_grid_;
+}
+
+void Frm0000::KeyboardBackOnRoundTab() {
+  const int was = std::exchange(keyboard_grid_, -1);
+  if (was < 0 || editor_->view.CurrentNodeKey != keyboard_tabs_node_) return;
+  const auto it = keyboard_tabs_.find(editor_->view.RoundTabKey);
+  const int grid = it != keyboard_tabs_.end() ? it->second : was;
+  ryvale::gui::GridView* to = grid == 1 && vsgGrid1->isVisible() ? vsgGrid1 : vsgGrid0;
+  if (!to->isVisible() || GridWithKeyboard() == (to == vsgGrid1 ? 1 : 0)) return;
+  to->setFocus(Qt::OtherFocusReason);
+}
+
 bool Frm0000::PassViewGate() {
   bool stood = true;
   for (ryvale::gui::GridView* grid : {vsgGrid0, vsgGrid1}) {

@@ -56,7 +56,8 @@ void Frm0000::ConnectViews() {
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
                                                       Mod0130::ProgramLock(), *view_window_);
   views_->Register(Nav().views(), editor_->savers());
-  order_buttons_ = new ryvale::gui::OrderButtons(fraGrid1, vsgGrid1, views_->relay());
+  order_buttons_ = new ryvale::gui::OrderButtons(fraGrid1, vsgGrid1, views_->relay(),
+                                                 [this] { return PassViewGate(); });
   grid_host_->SetDispOrder([this] { views_->relay().Disp_Order(); });
 
   auto wire = [this](QAction* action, auto&& slot) {

@@ -7,9 +7,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -64,6 +66,36 @@ bool TakesUpTheCell(const QEvent& event) {
   }
 }
 
+// The list of a cell with a drop-down list. Qt takes an arrow, a page key or the wheel on the
+// closed list as a choice made, as it takes a click or Enter in the open list; here they only
+// move through its items, and the cell stores what they chose only as it is left (Enter, Tab, a
+// click elsewhere), never at Escape. Nor is the text typed, matched to an item as the list loses
+// the keyboard, a choice: a menu opened over the cell (Alt and its letter) leaves it open.
+class CellList final : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  // The item shown changes by a key or the wheel on the closed list, or by the text matched as
+  // it loses the keyboard, not by a choice.
+  bool Moving() const { return moving_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QScopedValueRollback moving(moving_, true);
+    QComboBox::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    const QScopedValueRollback moving(moving_, true);
+    QComboBox::wheelEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    const QScopedValueRollback moving(moving_, true);
+    QComboBox::focusOutEvent(event);
+  }
+
+ private:
+  bool moving_ = false;
+};
+
 }  // namespace
 
 // ---- delegate -------------------------------------------------------------------------------
@@ -78,7 +110,7 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   QWidget* editor = nullptr;
   const std::string& list = view_.grid().ColComboList(col);
   if (!list.empty()) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new CellList(parent);
     combo->addItems(ComboItems(list));
     combo->setEditable(list.front() == '|');
     auto* self = const_cast<GridItemDelegate*>(this);
@@ -86,7 +118,7 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
       // A choice made in the list, not its text matched as the keyboard leaves it for another
       // cell: that leaving saves the cell once, as it does any cell.
       QWidget* focus = QApplication::focusWidget();
-      if (focus != combo && !combo->isAncestorOf(focus)) return;
+      if (combo->Moving() || (focus != combo && !combo->isAncestorOf(focus))) return;
       emit self->commitData(combo);
       emit self->closeEditor(combo);
     });
@@ -152,6 +184,12 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
     // for the keys typed once the keyboard is back, never stored as typed so far; nor when the
     // operator comes back by a click elsewhere, which finishes nothing.
     if (object == view_.open_editor_) view_.cut_short_ = true;
+    return false;
+  }
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
+    // Alt, or Alt and a menu's letter: the menu bar gives the keyboard back to this editor when
+    // it is left, with what was typed still in it; a command chosen there passes the view gate.
     return false;
   }
   if (TakesUpTheCell(*event)) view_.cut_short_ = false;

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <utility>
 
 #include "views/view_context.h"
 #include "editing/grid_model.h"
@@ -13,34 +14,32 @@
 
 namespace ryvale::gui {
 
-OrderButtons::OrderButtons(QWidget* frame, GridView* members, views::RelayEntryGrid& relay)
-    : QObject(frame), frame_(frame), members_(members) {
+OrderButtons::OrderButtons(QWidget* frame, GridView* members, views::RelayEntryGrid& relay,
+                           std::function<bool()> gate)
+    : QObject(frame), frame_(frame), members_(members), gate_(std::move(gate)) {
+  // A button takes no focus: a bib open in the member grid stays open until the gate saves it.
+  const auto press = [this](QPushButton* button, auto&& write) {
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QPushButton::clicked, frame_, [this, write] {
+      if (gate_ && !gate_()) return;
+      write();
+      if (members_) members_->setFocus();
+    });
+  };
   for (int i = 0; i < 8; ++i) {
     order_in_[i] = new QPushButton(">", frame);
     order_in_[i]->setObjectName(QString("cmdOrderIn%1").arg(i));
-    order_in_[i]->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(order_in_[i], &QPushButton::clicked, frame, [&relay, this, i] {
-      relay.cmdOrderIn_Click(i);
-      if (members_) members_->setFocus();
-    });
+    press(order_in_[i], [&relay, i] { relay.cmdOrderIn_Click(i); });
   }
   static const char* const kNumbers[] = {"", "1", "2", "3", "4"};
   for (int i = 0; i < 5; ++i) {
     order_no_[i] = new QPushButton(kNumbers[i], frame);
     order_no_[i]->setObjectName(QString("cmdOrderNo%1").arg(i));
-    order_no_[i]->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(order_no_[i], &QPushButton::clicked, frame, [&relay, this, i] {
-      relay.cmdOrderNo_Click(i);
-      if (members_) members_->setFocus();
-    });
+    press(order_no_[i], [&relay, i] { relay.cmdOrderNo_Click(i); });
   }
   clear_ = new QPushButton("走順クリア(&C)", frame);
   clear_->setObjectName("cmdOrderClear");
-  clear_->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(clear_, &QPushButton::clicked, frame, [&relay, this] {
-    relay.cmdOrderClear_Click();
-    if (members_) members_->setFocus();
-  });
+  press(clear_, [&relay] { relay.cmdOrderClear_Click(); });
   if (members_) {
     members_->installEventFilter(this);
     // A column widened by the operator or the font widens the frame with it.
