@@ -269,6 +269,9 @@ void RunFileStep(StepRun& run) {
     }
     // A file not taken writes nothing.
     if (!committed) run.expect.writes_nothing = true;
+    // Taken, it wrote its rows again (the same values, counted as a change of the events): the
+    // other operator's save of a view of them may be refused.
+    if (committed) MarkOtherViews(run.model, run.step.op, run.expect.writes, {});
     WroteOutsideTheGrid(run);
     return;
   }

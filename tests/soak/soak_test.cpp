@@ -1560,6 +1560,10 @@ TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
       "110,2,10.92|113,5,10.94|111,3,11.02; build@1 m100; "
       "heat@1 m100 2 1 8:11.36,7:11.41,3:11.53,5:11.61,4:11.79,6:11.85,9:11.98; "
       "dialog@1 m100 lanes 8 save",
+      // The other operator's federation file read back under a relay's entries: the running
+      // order typed after it goes in, drawn again first.
+      "paste@1 relay 2 1 1 LANE 6,42.90,|7,42.95,|1,43.02,|5,43.05,|3,43.18,棄権|8,43.24,; "
+      "order@1 relay 2 1 2 3124; federation@2 2 0; order@1 relay 2 1 6 4132",
   };
   PlaysWhole(kRuns);
 }

@@ -99,6 +99,12 @@ void TypeOrder(StepRun& run) {
     return;
   }
   ShowEntries(run, event, round);
+  // A running order is four saves: a view another operator wrote under is drawn again first, as
+  // the first save's refusal would draw it, so that the four go in.
+  if (run.view().stale != OperatorModel::kFresh) {
+    run.op().Redraw();
+    run.view().Drawn();
+  }
   if (SaveExpected(run, RoundKeyOf(event, round, "E"))) {
     run.expect.writes.insert(HeatKeyOf(event, round, heat));
   }
