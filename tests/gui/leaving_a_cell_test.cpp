@@ -1056,6 +1056,12 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{2, "失格"}, {3, "失格"}},
        "2 3 3 2",
        "1:1:- 3:2:失格 2:3:失格 4:2:- 5:3:- 6:4:- -:5:- -:6:-"},
+      // 失格 typed on two rows of nobody ahead of a runner; lane 5 clicked onto the first takes
+      // its 失格 and, clicked off, takes it with him.
+      {"- - - - - - 8 -",
+       {{5, "失格"}, {1, "失格"}},
+       "5 5",
+       "-:1:- -:1:- -:2:- -:3:- -:4:失格 -:5:- 8:6:- -:7:-"},
   };
   for (const auto& c : cases) {
     std::string typed;
