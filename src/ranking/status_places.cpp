@@ -318,7 +318,7 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   // Rows of nobody moved up with the others when the status came; they move back down too,
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
   // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
-  // of their places.
+  // of their places, nor, standing at a runner's, one after it.
   const auto behind_of = [&](bool runners) {
     std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
     for (HeatRow& r : rows) {
@@ -332,7 +332,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     // there moves down with the group, as far as they fill it.
     int64_t ahead_end = 0, held = 0;
     for (auto& [at, group] : behind) {
-      const int64_t size = static_cast<int64_t>(group.size());
+      const int64_t holding =
+          std::count_if(group.begin(), group.end(), [](const HeatRow* r) { return !r->nobody; });
+      const int64_t size = holding > 0 ? holding : static_cast<int64_t>(group.size());
       if (ahead_end > 0) next += std::min(held, std::max<int64_t>(0, at - ahead_end));
       const int64_t moved = std::max(at, next);
       for (HeatRow* r : group)

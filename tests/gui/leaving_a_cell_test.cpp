@@ -1062,6 +1062,9 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{5, "失格"}, {1, "失格"}},
        "5 5",
        "-:1:- -:1:- -:2:- -:3:- -:4:失格 -:5:- 8:6:- -:7:-"},
+      // Lane 2 placed 1st beside the faster lane 1, a row of nobody beside lane 4 in 3rd: lane 2
+      // off and on moves no row of nobody behind them.
+      {"1 2/1 - 4/3 -/4 -/5 -/6 -/7", {}, "2 2", ""},
   };
   for (const auto& c : cases) {
     std::string typed;
