@@ -25,6 +25,7 @@ struct HeatRow {
   bool status = false;     // has a status as stored now
   bool placeless = false;  // has a status as far as the places are moved yet
   bool gained = false;     // took its status in the save
+  bool lost = false;       // lost its status in the save
   bool given = false;      // its place is the save's
   bool had_place = true;   // false: it lost its status and never had a place
   bool nobody = false;     // holds no lane: it moves with the others but places nobody
@@ -59,9 +60,11 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
   st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
   std::vector<HeatRow> rows;
   while (st.Step()) {
-    if (st.IsNull(1) && !lost.count(st.Int64(0))) continue;
-    // A status on a row of nobody is nobody's: it gives up no place and is behind no one.
-    if (st.IsNull(5) && HasStatus(st.Text(2))) continue;
+    // A status on a row of nobody is nobody's: it gives up no place and is behind no one. The
+    // row moves as the other rows of nobody do, so that whoever comes onto it takes its status
+    // at a place no other row of nobody stands at.
+    const bool nobodys = st.IsNull(5) && HasStatus(st.Text(2));
+    if (st.IsNull(1) && (nobodys || !lost.count(st.Int64(0)))) continue;
     HeatRow& r = rows.emplace_back();
     r.id = st.Int64(0);
     r.had_place = !st.IsNull(1);
@@ -70,9 +73,10 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.place = r.stored = st.OptInt64(1).value_or(0);
     r.time = st.OptInt64(3);
     r.finer = st.OptInt64(4);
-    r.status = HasStatus(st.Text(2));
-    r.gained = gained.count(r.id) > 0;
-    r.placeless = lost.count(r.id) || (!r.gained && r.status);
+    r.status = HasStatus(st.Text(2)) && !nobodys;
+    r.gained = !nobodys && gained.count(r.id) > 0;
+    r.lost = !nobodys && lost.count(r.id) > 0;
+    r.placeless = r.lost || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
   }
   if (!schema::Keeps(db, schema::LaterPart::kAloneHiddenPlace)) return rows;
@@ -92,11 +96,10 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
 
 // Keeps, for the rows whose status came, went or was given, whether the hidden place each
 // keeps now was its own alone.
-void KeepAlone(Database& db, const HeatKey& heat, const std::vector<HeatRow>& rows,
-               const std::set<int64_t>& changed) {
+void KeepAlone(Database& db, const HeatKey& heat, const std::vector<HeatRow>& rows) {
   if (!schema::Keeps(db, schema::LaterPart::kAloneHiddenPlace)) return;
   for (const HeatRow& r : rows) {
-    if (!changed.count(r.id) && !(r.given && r.status)) continue;
+    if (!r.gained && !r.lost && !(r.given && r.status)) continue;
     db.Execute("DELETE FROM [保留_単独着順] WHERE [記録ID] = ?", r.id);
     if (!r.placeless || !r.alone || !r.had_place) continue;
     db.Execute(
@@ -315,7 +318,7 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   // Rows of nobody moved up with the others when the status came; they move back down too,
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
   // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
-  // of their places.
+  // of their places, nor, standing at a runner's, one after it.
   const auto behind_of = [&](bool runners) {
     std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
     for (HeatRow& r : rows) {
@@ -329,7 +332,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     // there moves down with the group, as far as they fill it.
     int64_t ahead_end = 0, held = 0;
     for (auto& [at, group] : behind) {
-      const int64_t size = static_cast<int64_t>(group.size());
+      const int64_t holding =
+          std::count_if(group.begin(), group.end(), [](const HeatRow* r) { return !r->nobody; });
+      const int64_t size = holding > 0 ? holding : static_cast<int64_t>(group.size());
       if (ahead_end > 0) next += std::min(held, std::max<int64_t>(0, at - ahead_end));
       const int64_t moved = std::max(at, next);
       for (HeatRow* r : group)
@@ -447,17 +452,17 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
       // Those that never had a place first: a place of 0 would count as one crossed ahead.
       for (const bool had_place : {false, true}) {
         for (HeatRow& r : rows)
-          if (lost_ids.count(r.id) && r.had_place == had_place) TakeBack(rows, r);
+          if (r.lost && r.had_place == had_place) TakeBack(rows, r);
       }
       // From the front: each place given up is counted in those behind it.
       std::vector<HeatRow*> giving;
       for (HeatRow& r : rows)
-        if (gained_ids.count(r.id)) giving.push_back(&r);
+        if (r.gained) giving.push_back(&r);
       std::sort(giving.begin(), giving.end(),
                 [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
       for (HeatRow* r : giving) GiveUp(rows, *r);
     }
-    KeepAlone(db, heat, rows, ids);
+    KeepAlone(db, heat, rows);
     for (const HeatRow& r : rows) {
       if (r.place == r.stored) continue;
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);

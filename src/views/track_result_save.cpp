@@ -650,7 +650,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         // names nobody (a time the device brought for an empty lane) is placed as a runner's.
         const auto places = [](const HeatRowState& r) { return !r.athlete.empty() || r.lane; };
         // A timed row of nobody whose place a runner of another time holds: a status that left
-        // the row with its athlete gave the place up to him.
+        // the row with its athlete gave the place up to him. A runner put onto it takes the place
+        // back, as a status cleared there would: those behind move down. One who brings a status
+        // hides it again and gives up nothing: the others stand around it already.
         Statement given_up = db.Prepare(
             "SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o WHERE r.[ID] = ?"
             " AND r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
@@ -660,14 +662,16 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         for (const HeatRowState& r : after) {
           const auto it = was.find(r.id);
           if (!places(r) || it == was.end() || own_place.count(r.id)) continue;
+          if (!places(*it->second)) {
+            given_up.Reset();
+            given_up.BindAll(r.id);
+            if (given_up.Step()) {
+              if (!r.status) lost.push_back(r.id);
+              continue;
+            }
+          }
           const bool had = places(*it->second) && it->second->status.has_value();
           if (had != r.status.has_value()) (had ? lost : gained).push_back(r.id);
-          if (places(*it->second) || r.status) continue;
-          // A runner put onto it takes the place back, as a status cleared there would: those
-          // behind move down.
-          given_up.Reset();
-          given_up.BindAll(r.id);
-          if (given_up.Step()) lost.push_back(r.id);
         }
       }
       if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);

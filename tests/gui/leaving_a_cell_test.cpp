@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1029,39 +1030,81 @@ TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTh
 // A runner given a status and taken off his row by the checker leaves a row of nobody at his
 // hidden place, the runner behind him moved up beside it. Another lane the checker puts onto that
 // row takes the place its time crossed in back, as a status cleared there would: the runners
-// behind move down (never two runners of different times in one place). He himself clicked back
-// on moves nobody: the others were placed around him as he left, and the heat is as it was.
+// behind move down (never two runners of different times in one place). One who brings a status
+// onto it hides that place again and moves nobody, whichever place he hid before: it is given up
+// already. He himself clicked back on moves nobody: the others were placed around him as he left,
+// and the heat is as it was. A status typed on a row of nobody, for whoever comes onto it, moves
+// with the rows of nobody when a status ahead closes them up, so that a runner behind them all
+// keeps a place of his own when the athlete who took that status leaves again.
 TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
   const struct {
-    const char* status;  // typed on lane 3 first
-    const char* back;    // the lane clicked on after lane 3 was clicked off
-    const char* heat;    // lane:place:status by screen order, empty: as before the clicks
+    // Rows 1-8: the lane of each, "-" for none, and "/" the place where it is not the row's; a
+    // lane ran 45.00 + 0.10 a row.
+    const char* lanes;
+    std::vector<std::pair<int, const char*>> typed;  // statuses typed (and Enter), by row
+    const char* clicks;  // the lanes clicked in the checker, in turn
+    const char* heat;    // rows 1-8 as lane:place:status; empty: as before the clicks
   } cases[] = {
-      {"失格", "8", "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:-"},
-      {"失格", "3", ""},
-      {"", "3", ""},
+      {"1 2 3 4 5 6 - -",
+       {{3, "失格"}},
+       "3 8",
+       "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
+      {"1 2 3 4 5 6 - -", {{3, "失格"}}, "3 3", ""},
+      {"1 2 3 4 5 6 - -", {{3, ""}}, "3 3", ""},
+      // Two runners disqualified and clicked off, each clicked back onto the row the other left.
+      {"1 2 3 4 5 6 - -",
+       {{2, "失格"}, {3, "失格"}},
+       "2 3 3 2",
+       "1:1:- 3:2:失格 2:3:失格 4:2:- 5:3:- 6:4:- -:5:- -:6:-"},
+      // 失格 typed on two rows of nobody ahead of a runner; lane 5 clicked onto the first takes
+      // its 失格 and, clicked off, takes it with him.
+      {"- - - - - - 8 -",
+       {{5, "失格"}, {1, "失格"}},
+       "5 5",
+       "-:1:- -:1:- -:2:- -:3:- -:4:失格 -:5:- 8:6:- -:7:-"},
+      // Lane 2 placed 1st beside the faster lane 1, a row of nobody beside lane 4 in 3rd: lane 2
+      // off and on moves no row of nobody behind them.
+      {"1 2/1 - 4/3 -/4 -/5 -/6 -/7", {}, "2 2", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.status) + ", " + c.back);
-    Database(file_).Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
-        " [記録] = 4500 + 10 * [画面表示順], [失格棄権] = NULL, [備考] = NULL"
-        " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6");
+    std::string typed;
+    for (const auto& [row, status] : c.typed) typed += std::to_string(row) + status + " ";
+    SCOPED_TRACE(std::string(c.lanes) + ", " + typed + "clicks " + c.clicks);
+    Fresh();
+    {
+      Database db(file_);
+      std::stringstream lanes(c.lanes);
+      std::string spec;
+      for (int row = 1; lanes >> spec; ++row) {
+        const size_t slash = spec.find('/');
+        const std::string lane = spec.substr(0, slash);
+        db.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
+            " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] = ?",
+            lane == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(lane)),
+            slash == std::string::npos ? row : std::stoi(spec.substr(slash + 1)),
+            lane == "-" ? std::nullopt : std::optional<int64_t>(4500 + 10 * row), row);
+      }
+    }
     const auto heat = [&] {
       return Database(file_).QueryText(
           "SELECT GROUP_CONCAT(r, ' ') FROM (SELECT IFNULL([レーン], '-') || ':' ||"
           " IFNULL([着順], '-') || ':' || IFNULL([失格棄権], '-') AS r FROM"
-          " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] <= 6"
-          " ORDER BY [画面表示順])");
+          " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 0 ORDER BY [画面表示順])");
     };
     ryvale::test::ScriptedPrompter prompter;
-    auto w = OpenHeats(3, rc::kStatus);
+    auto w = OpenHeats(1, rc::kStatus);
     KeyQueue keys;
-    keys.Type(QString::fromUtf8(c.status) + "\r");
-    KeyQueue::Drain();
+    for (const auto& [row, status] : c.typed) {
+      w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(RowOf(row), rc::kStatus));
+      Settle();
+      keys.Type(QString::fromUtf8(status) + "\r");
+      KeyQueue::Drain();
+    }
     const auto before = heat();
-    ClickChecker(*w, "3");
-    ClickChecker(*w, c.back);
+    std::stringstream clicks(c.clicks);
+    std::string lane;
+    while (clicks >> lane) ClickChecker(*w, lane);
     EXPECT_EQ(heat(), *c.heat ? std::optional<std::string>(c.heat) : before);
     for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
     EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();

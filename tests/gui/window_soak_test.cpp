@@ -595,9 +595,33 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     }
     return out;
   }
+  // The lanes of the heat whose rows hold the lane's athlete (his bib entered in two lanes: one
+  // athlete), and the lane itself, on a row or not.
+  std::set<int64_t> LanesOfItsAthlete(int event, int round, int heat, int64_t lane) {
+    if (event == kRelay) return {lane};  // two teams of one name are two
+    Database db(file_);
+    ryvale::Statement st = db.Prepare(
+        "SELECT e.[ID], e.[レーン], EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r WHERE"
+        " r.[種目ID] = e.[種目ID] AND r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND"
+        " r.[レーン] = e.[レーン]) FROM [マスタ_エントリー] AS e WHERE e.[種目ID] = ? AND"
+        " e.[ラウンド] = ? AND e.[組] = ? AND e.[レーン] IS NOT NULL");
+    st.BindAll(event, round, heat);
+    std::vector<std::tuple<int64_t, std::string, bool>> entries;  // lane, athlete, on a row
+    std::string his;
+    while (st.Step()) {
+      entries.emplace_back(st.Int64(1), ryvale::views::EntryAthlete(db, st.Int64(0)), st.Int64(2));
+      if (st.Int64(1) == lane) his = std::get<1>(entries.back());
+    }
+    std::set<int64_t> out = {lane};
+    for (const auto& [other, athlete, on_row] : entries)
+      if (!his.empty() && athlete == his && on_row) out.insert(other);
+    return out;
+  }
   // Whether the lane stands on one row of the heat alone, with a lane on every row above it: the
   // checker then puts it back on that row. (A lane on two rows is taken off one at each click;
-  // a heat with any lane on two rows holds no places of its own to keep.)
+  // a heat with any lane on two rows holds no places of its own to keep. Nor does a lane whose
+  // athlete stands on another row too, his bib entered in two lanes: his status goes to that row
+  // as the lane leaves his first, and comes back with him to both.)
   bool OnFirstFreeRowWhenOff(int event, int round, int heat, const std::string& lane) {
     Database db(file_);
     ryvale::Statement st = db.Prepare(
@@ -616,7 +640,8 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
       twice = twice || !lanes.insert(st.Int64(0)).second;
       if (std::to_string(st.Int64(0)) == lane) judged = ++holders == 1 && !free_above;
     }
-    return judged && holders == 1 && !twice;
+    return judged && holders == 1 && !twice &&
+           LanesOfItsAthlete(event, round, heat, std::stoll(lane)).size() == 1;
   }
   // The settings of the events and of the meet, which a dialog cancelled leaves alone.
   std::string Settings() {
@@ -1428,9 +1453,16 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     const bool judged = OnFirstFreeRowWhenOff(event, round, a.heat, a.typed);
     const std::string before = Heat(event, round, a.heat);
     touched.insert(soak::TrackKey(event, round, a.heat, std::stoll(a.typed)));
+    // His status follows him to every row that holds him.
+    const auto his_rows = [&] {
+      for (const int64_t lane : LanesOfItsAthlete(event, round, a.heat, std::stoll(a.typed)))
+        touched.insert(soak::TrackKey(event, round, a.heat, lane));
+    };
+    his_rows();
     if (ClickChecker(w, a.heat, a.typed)) ClickChecker(w, a.heat, a.typed);
     KeyQueue::Drain();
     Settle();
+    his_rows();
     if (judged && !rebuilt_.count({event, round})) {
       ++tally_.checks["a lane off and on leaves the heat"];
       const std::string after = Heat(event, round, a.heat);
