@@ -1074,15 +1074,15 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     {
       Database db(file_);
       std::stringstream lanes(c.lanes);
-      std::string spec;
-      for (int row = 1; lanes >> spec; ++row) {
-        const size_t slash = spec.find('/');
-        const std::string lane = spec.substr(0, slash);
+      std::string lane_place;
+      for (int row = 1; lanes >> lane_place; ++row) {
+        const size_t slash = lane_place.find('/');
+        const std::string lane = lane_place.substr(0, slash);
         db.Execute(
             "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
             " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] = ?",
             lane == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(lane)),
-            slash == std::string::npos ? row : std::stoi(spec.substr(slash + 1)),
+            slash == std::string::npos ? row : std::stoi(lane_place.substr(slash + 1)),
             lane == "-" ? std::nullopt : std::optional<int64_t>(4500 + 10 * row), row);
       }
     }

@@ -362,17 +362,7 @@ void RunFileStep(StepRun& run) {
   if (kind == "reopen") {
     // Both operators close the file; it is opened through the program's own open and closed,
     // then they open it again. Every table is as it was.
-    run.world.CloseOperators();
-    run.model.ops[0] = OperatorModel{};
-    run.model.ops[1] = OperatorModel{};
-    run.expect.reopened = true;
-    SettingsFile.SetFileName(WorkFolder / "QUARLE.ini");
-    test::FakeMainWindow window;
-    const bool opened =
-        app::FileOpen(window, run.world.file().string(), {WorkFolder.string(), "", ""});
-    app::DBDisConnect();
-    CompetitionDbPath.clear();
-    run.world.OpenOperators();
+    const bool opened = ReopenThroughTheProgram(run);
     run.expect.same_file = true;
     ++run.expect.own_checks;
     if (!opened) run.expect.failure = "the meet did not open again";
@@ -400,6 +390,21 @@ void RunFileStep(StepRun& run) {
     return;
   }
   run.expect.applied = false;
+}
+
+bool ReopenThroughTheProgram(StepRun& run) {
+  run.world.CloseOperators();
+  run.model.ops[0] = OperatorModel{};
+  run.model.ops[1] = OperatorModel{};
+  run.expect.reopened = true;
+  SettingsFile.SetFileName(WorkFolder / "QUARLE.ini");
+  test::FakeMainWindow window;
+  const bool opened =
+      app::FileOpen(window, run.world.file().string(), {WorkFolder.string(), "", ""});
+  app::DBDisConnect();
+  CompetitionDbPath.clear();
+  run.world.OpenOperators();
+  return opened;
 }
 
 }  // namespace ryvale::soak

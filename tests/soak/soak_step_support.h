@@ -79,6 +79,9 @@ void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& wr
                     const std::set<std::string>& changed);
 // The heats the step wrote raised in generation.
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys);
+// Both operators closed and the meet opened again through the program's own open, as after a
+// crash; their views start anew. False when the open failed.
+bool ReopenThroughTheProgram(StepRun& run);
 
 // The value the meet stores for a time in a round: hundredths; tenths rounded up in a
 // hand-timed round; whole seconds rounded up in a road race, as h mm ss. A time received from the

@@ -230,17 +230,7 @@ void EventDialog(StepRun& run) {
       run.expect.failure = "the writer of 種目設定 was not killed mid-way";
     }
     // Back to the meet through the program's own open, as after a crash.
-    run.world.CloseOperators();
-    run.model.ops[0] = OperatorModel{};
-    run.model.ops[1] = OperatorModel{};
-    SettingsFile.SetFileName(WorkFolder / "QUARLE.ini");
-    test::FakeMainWindow window;
-    const bool opened =
-        app::FileOpen(window, run.world.file().string(), {WorkFolder.string(), "", ""});
-    app::DBDisConnect();
-    CompetitionDbPath.clear();
-    run.world.OpenOperators();
-    run.expect.reopened = true;
+    const bool opened = ReopenThroughTheProgram(run);
     for (int r = 0; r < 3; ++r) run.expect.rebuilt.insert(std::to_string(event) + "/" +
                                                           std::to_string(r));
     const std::string now = Stored(run.world.op(1).db(), event, what);
