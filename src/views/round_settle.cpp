@@ -36,8 +36,8 @@ std::optional<int64_t> KindOf(Database& db, int32_t event_id) {
 // changed: nothing else of theirs raised its counter (a field event's view locks on its entries'
 // counter).
 void RaiseCounterForRecords(Database& db, int32_t event_id, int16_t round, int64_t kind) {
-  const std::string counter = kind == 2 ? Mod0130::EntryCounterColumn(2)
-                                        : Mod0130::ResultCounterColumn(round);
+  const std::string counter =
+      kind == 2 ? Mod0130::EntryCounterColumn(2) : Mod0130::ResultCounterColumn(round);
   db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" + counter + "] = [" + counter +
                  "] + 1 WHERE [ID] = ?",
              event_id);
@@ -58,16 +58,23 @@ void SettleMarks(Database& db, const std::vector<round_marks::Mark>& marks,
                                   m.event_id, m.round)) {
       continue;
     }
-    const int written = WorkOutRecordRemarks(db, m.event_id, *kind == 2 ? int16_t{2} : m.round,
-                                             former_words);
+    const int written =
+        WorkOutRecordRemarks(db, m.event_id, *kind == 2 ? int16_t{2} : m.round, former_words);
     const bool records_alone =
-        !m.what.empty() &&
-        std::all_of(m.what.begin(), m.what.end(), [](What w) { return w == round_marks::kRecords; });
+        !m.what.empty() && std::all_of(m.what.begin(), m.what.end(),
+                                       [](What w) { return w == round_marks::kRecords; });
     if (written > 0 && records_alone) RaiseCounterForRecords(db, m.event_id, m.round, *kind);
     if (*kind < 2) track.push_back({m.event_id, m.round});
   }
   // A failure goes to the writer whose commit this is, and the meet stays as it was.
-  if (!track.empty()) Mod0110::RankRounds(db, track);
+  // A few rounds at a time: the ranking reads its rounds' rows up front, and a large import marks
+  // every round of the meet.
+  constexpr size_t kRoundsAtOnce = 32;
+  for (size_t at = 0; at < track.size(); at += kRoundsAtOnce) {
+    const auto end =
+        track.begin() + static_cast<std::ptrdiff_t>(std::min(track.size(), at + kRoundsAtOnce));
+    Mod0110::RankRounds(db, {track.begin() + static_cast<std::ptrdiff_t>(at), end});
+  }
   for (const Mod0110::TrackRound& r : track) EndHeldAsideOnRows(db, r.eventId, r.round);
 }
 
@@ -98,8 +105,8 @@ class CommitSettle final : public round_marks::Settler {
     DueList& kept = std::any_cast<DueList&>(*notes);
     for (Due& d : *due) {
       // Told against who went on before the first save of them not told yet.
-      auto same = std::find_if(kept.begin(), kept.end(),
-                               [&](const Due& k) { return k.round == d.round; });
+      auto same =
+          std::find_if(kept.begin(), kept.end(), [&](const Due& k) { return k.round == d.round; });
       if (same == kept.end()) kept.push_back(std::move(d));
     }
   }
