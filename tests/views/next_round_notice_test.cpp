@@ -37,29 +37,7 @@ class NextRoundNotice : public ViewsTest {
  protected:
   static constexpr int kHeat1 = 5;  // the grid row of heat 1's first runner
 
-  void Meet() {
-    AddEvent(2, 8, 0);
-    db_.Execute(
-        "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 6, [通過着0] = 2,"
-        " [通過プラス0] = 2, [ラウンド呼称2] = '決勝' WHERE [ID] = ?",
-        kEvent);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 6));
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 100 + [レーン],"
-        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [所属] = '陸上部'"
-        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] <= 4",
-        kEvent);
-    // Heat 1: 101, 102, 103 in 10.25, 104 in 10.30; heat 2: 201, 202, 203 in 10.28, 204.
-    const int times[2][4] = {{1000, 1010, 1025, 1030}, {1001, 1011, 1028, 1040}};
-    for (int heat = 1; heat <= 2; ++heat) {
-      for (int lane = 1; lane <= 4; ++lane) {
-        db_.Execute(
-            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [着順] = ?"
-            " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? AND [画面表示順] = ?",
-            lane, times[heat - 1][lane - 1], lane, kEvent, heat, lane);
-      }
-    }
-  }
+  void Meet() { TwoHeatsIntoAFinalOfSix(); }
 
   // The final as the other operator builds it, 202 then called absent at the roll call.
   void OtherBuildsTheFinal() {
@@ -369,8 +347,9 @@ TEST_F(NextRoundNotice, EveryWayAResultArrivesTellsOnce) {
         for (const auto& r : heat1) {
           const std::string bib = r[1], time = r[2];
           files["選手.txt"].push_back("P" + bib + "," + bib + ",選手" + bib + ",,,S1,33");
-          files["記録.txt"].push_back("1,002,1,1," + std::string(r[0]) + ",P" + bib + ",,,," + time + "," +
-                            r[3] + "," + time.substr(0, 2) + time.substr(3) + ",,,");
+          files["記録.txt"].push_back("1,002,1,1," + std::string(r[0]) + ",P" + bib + ",,,," +
+                                      time + "," + r[3] + "," + time.substr(0, 2) + time.substr(3) +
+                                      ",,,");
         }
         ASSERT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(files)));
         break;

@@ -13,13 +13,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/cp932.h"
@@ -67,26 +67,13 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
 
   void SetUp() override {
     ViewsTest::SetUp();
-    AddEvent(2, 8, 0);
+    TwoHeatsIntoAFinalOfSix();
+    db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1, [番編対象部門] = '一般' WHERE [ID] = ?",
+                kEvent);
     db_.Execute(
-        "UPDATE [マスタ_実施競技] SET [風計測] = 1, [組数2] = 1, [レーン数2] = 6, [通過着0] = 2,"
-        " [通過プラス0] = 2, [ラウンド呼称2] = '決勝', [番編対象部門] = '一般' WHERE [ID] = ?",
+        "UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [種目ID] = ? AND"
+        " [ラウンド] = 0 AND [レーン] <= 4",
         kEvent);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 6));
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 100 + [レーン],"
-        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [所属] = '陸上部', [集計部門] = '一般'"
-        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] <= 4",
-        kEvent);
-    const int times[2][4] = {{1000, 1010, 1025, 1030}, {1001, 1011, 1028, 1040}};
-    for (int heat = 1; heat <= 2; ++heat) {
-      for (int lane = 1; lane <= 4; ++lane) {
-        db_.Execute(
-            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [着順] = ?"
-            " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? AND [画面表示順] = ?",
-            lane, times[heat - 1][lane - 1], lane, kEvent, heat, lane);
-      }
-    }
     db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kEvent);
     AddRelayEvent(1, 4, 0, kRelay);
     db_.Execute("UPDATE [マスタ_実施競技] SET [表示順] = 2 WHERE [ID] = ?", kRelay);
@@ -102,9 +89,10 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
         "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
         " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新',"
         " '大会タイ', 0, 0)");
-    for (const auto& [group, event, mark] :
-         {std::tuple{"一般", "100m", 1000}, {"高校", "100m", 1050}, {"一般", "4x100mR", 4090},
-          {"高校", "4x100mR", 4150}}) {
+    for (const auto& [group, event, mark] : {std::tuple{"一般", "100m", 1000},
+                                             {"高校", "100m", 1050},
+                                             {"一般", "4x100mR", 4090},
+                                             {"高校", "4x100mR", 4150}}) {
       db_.Execute(
           "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
           " VALUES (1, ?, ?, ?)",
@@ -127,15 +115,17 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
   std::string Remark(int who) {
     if (who > 1000) {
       return other_
-          .QueryText("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
-                     " AND [レーン] = ?",
-                     kRelay, who - 1000)
+          .QueryText(
+              "SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+              " AND [レーン] = ?",
+              kRelay, who - 1000)
           .value_or("(no row)");
     }
     return other_
-        .QueryText("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
-                   " AND [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
-                   kEvent, who / 100, who % 100)
+        .QueryText(
+            "SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+            " AND [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
+            kEvent, who / 100, who % 100)
         .value_or("(no row)");
   }
 
@@ -270,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryWriter, SettleWriters,
     ::testing::Values(
         // Items of the issue, each failing before: the group corrected after the race.
-        Writer{"EntryGridGroup", "a ranking group typed in the entry grid",
+        Writer{"EntryGridGroup",
+               "a ranking group typed in the entry grid",
                [](SettleWriters& t) {
                  t.ShowEntries();
                  ASSERT_TRUE(t.Type(5, ec::kSumSec, "高校"));  // heat 1 lane 1: 101
@@ -280,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"予選の集計部門が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：101 選手101（陸上部）\n" +
                 kNoticeEnd}},
-        Writer{"RelayEntryGridGroup", "a team's ranking group typed in the relay entry grid",
+        Writer{"RelayEntryGridGroup",
+               "a team's ranking group typed in the relay entry grid",
                [](SettleWriters& t) {
                  t.ShowRelayEntries();
                  ASSERT_TRUE(t.Type(5, views::relay_col::kSumSec, "一般"));
@@ -289,12 +281,14 @@ INSTANTIATE_TEST_SUITE_P(
                std::nullopt,
                {}},
         // A wind sent alone by the photo-finish device.
-        Writer{"DeviceWindAloneOverTheLimit", "a wind over 2.0 sent alone by the device",
+        Writer{"DeviceWindAloneOverTheLimit",
+               "a wind over 2.0 sent alone by the device",
                [](SettleWriters& t) { t.Receive("S\nW,+2.5\nE,0\n"); },
                {{101, ""}},
                std::nullopt,
                {}},
-        Writer{"DeviceWindAloneWhereThereWasNone", "a wind sent alone by the device where there was none",
+        Writer{"DeviceWindAloneWhereThereWasNone",
+               "a wind sent alone by the device where there was none",
                [](SettleWriters& t) {
                  t.ShowHeats();
                  ASSERT_TRUE(t.TypeInSecondGrid(t.editor_->vsgGrid(1).FixedRows(),
@@ -306,9 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
                std::nullopt,
                {}},
         // The event dialog: 通過プラス 2 to 1 leaves 203 out, and the notice says what changed.
-        Writer{"EventDialogQualifying", "通過プラス changed in the event dialog",
+        Writer{"EventDialogQualifying",
+               "通過プラス changed in the event dialog",
                [](SettleWriters& t) {
-                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion, std::chrono::year{2024});
+                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion,
+                                           std::chrono::year{2024});
                  ASSERT_TRUE(m.Form_Load());
                  m.form().txtPlus[0] = "1";
                  EXPECT_TRUE(m.cmdOK_Click().close);
@@ -319,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}},
         // Writers that settled before.
-        Writer{"ResultsGridTime", "a time typed in the results grid",
+        Writer{"ResultsGridTime",
+               "a time typed in the results grid",
                [](SettleWriters& t) {
                  t.ShowHeats();
                  ASSERT_TRUE(t.Type(t.G().FixedRows() + 3, rc::kRec, "1012"));  // 104
@@ -329,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}},
-        Writer{"MeetRecordView", "a record typed in the meet-record master's view",
+        Writer{"MeetRecordView",
+               "a record typed in the meet-record master's view",
                [](SettleWriters& t) {
                  t.ShowRecords();
                  const int64_t id = *t.db_.QueryInt(
@@ -342,13 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
                {}},
         // The heats' results cleared in データ一括クリア under the final: the codes the settle
         // works out, cleared with them, are worked out again, and the final no longer matches.
-        Writer{"BulkClearOfResults", "データ一括クリア of the 100m's results",
+        Writer{"BulkClearOfResults",
+               "データ一括クリア of the 100m's results",
                [](SettleWriters& t) {
                  maintenance::BulkClearOptions o;
                  o.chkRecord = true;
-                 ASSERT_EQ(maintenance::RunBulkClear(t.db_, o, {SettleWriters::kEvent, 0},
-                                                     SchemaVersion),
-                           maintenance::BulkClearResult::kDone);
+                 ASSERT_EQ(
+                     maintenance::RunBulkClear(t.db_, o, {SettleWriters::kEvent, 0}, SchemaVersion),
+                     maintenance::BulkClearResult::kDone);
                },
                {},
                std::set<int64_t>{},
@@ -358,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "203 選手203（陸上部）\n" +
                 kNoticeEnd}},
         // A writer of the test's own: a time written in a transaction, nothing more.
-        Writer{"WriterOfTheTestsOwn", "a writer that knows nothing of the settle",
+        Writer{"WriterOfTheTestsOwn",
+               "a writer that knows nothing of the settle",
                [](SettleWriters& t) {
                  Transaction tx(t.db_);
                  t.db_.Execute(
@@ -373,9 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}}),
-    [](const ::testing::TestParamInfo<Writer>& info) {
-      return std::string(info.param.tag);
-    });
+    [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.tag); });
 
 }  // namespace
 }  // namespace ryvale::test

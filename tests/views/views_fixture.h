@@ -155,10 +155,35 @@ class ViewsTest : public ::testing::Test {
                                     static_cast<int16_t>(heats), static_cast<int16_t>(lanes)));
   }
 
+  // The 100m's 予選 of two heats of four timed runners (101-104 and 201-204; heat 1 in 10.00,
+  // 10.10, 10.25, 10.30, heat 2 in 10.01, 10.11, 10.28, 10.40), of which the first 2 of each heat
+  // and the 2 fastest others go into a final of 6, not built.
+  void TwoHeatsIntoAFinalOfSix() {
+    AddEvent(2, 8, 0);
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 6, [通過着0] = 2,"
+        " [通過プラス0] = 2, [ラウンド呼称2] = '決勝' WHERE [ID] = ?",
+        kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 6));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [所属] = '陸上部'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] <= 4",
+        kEvent);
+    const int times[2][4] = {{1000, 1010, 1025, 1030}, {1001, 1011, 1028, 1040}};
+    for (int heat = 1; heat <= 2; ++heat) {
+      for (int lane = 1; lane <= 4; ++lane) {
+        db_.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [着順] = ?"
+            " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? AND [画面表示順] = ?",
+            lane, times[heat - 1][lane - 1], lane, kEvent, heat, lane);
+      }
+    }
+  }
+
   // Heat 1 of the event as the photo-finish device sends it: the lanes in the order they crossed
   // the line, the i-th in the time time_of(i, lane) gives ("10.11").
-  void SendHeat(const std::string& lanes,
-                const std::function<std::string(size_t, char)>& time_of) {
+  void SendHeat(const std::string& lanes, const std::function<std::string(size_t, char)>& time_of) {
     db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
     std::string frames = "S\n";
     for (size_t i = 0; i < lanes.size(); ++i) {
