@@ -244,9 +244,10 @@ TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
       if (!saved) {
         named.push_back(std::string(kind.col == rc::kNumber ? "№" : "記録") + "「" + kind.part +
                         "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。" +
-                        (way.keys_named ? std::string("\n\n") + ryvale::editing::kKeysNotEnteredLine +
-                                              kind.*way.keys_named + " Enter"
-                                        : std::string()));
+                        (way.keys_named
+                             ? std::string("\n\n") + ryvale::editing::kKeysNotEnteredLine +
+                                   kind.*way.keys_named + " Enter"
+                             : std::string()));
       }
       EXPECT_EQ(told, named);
       EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
@@ -554,8 +555,8 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
       {"Alt+V, Escape, Escape", menu(Qt::Key_V), ""},
       {"Alt+F, Escape, Escape", menu(Qt::Key_F), ""},
       {"Alt+T, P, Escape in the print dialog", print(true, enter_and_next), ""},
-      {"Alt+T, P, Escape in the print dialog, the next entry at once",
-       print(true, next_at_once), ""},
+      {"Alt+T, P, Escape in the print dialog, the next entry at once", print(true, next_at_once),
+       ""},
       {"Ctrl+P, Escape in the print dialog", print(false, enter_and_next), ""},
       {"Ctrl+P, Escape in the print dialog, the next entry at once", print(false, next_at_once),
        ""},

@@ -429,18 +429,18 @@ TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnsw
       {"103's time, a click on the 200m", time_moving, "", on_node("C4000020"), "C4000020", "K0"},
       {"104's time, a click on the 200m", time_not_moving, "", on_node("C4000020"), "C4000020",
        "K0"},
-      {"205 over 103 in the entries, a click on the results", bib_moving, "",
-       on_node("C4000015"), "C4000015", "K0"},
+      {"205 over 103 in the entries, a click on the results", bib_moving, "", on_node("C4000015"),
+       "C4000015", "K0"},
       {"205 over 104 in the entries, a click on the results", bib_not_moving, "",
        on_node("C4000015"), "C4000015", "K0"},
       {"103's time, the toolbar's エントリ", time_moving, "", on_button("エントリ"), "C2000015",
        "K0"},
-      {"205 over 103 in the entries, the toolbar's 記録入力", bib_moving, "",
-       on_button("記録入力"), "C4000015", "K0"},
+      {"205 over 103 in the entries, the toolbar's 記録入力", bib_moving, "", on_button("記録入力"),
+       "C4000015", "K0"},
       {"103's time, the toolbar's 戻る", time_moving, "C4000020", on_button("戻る"), "C4000020",
        "K0"},
-      {"103's time, 表示 → 前に戻る", time_moving, "C4000020", command("mnuViewBack"),
-       "C4000020", "K0"},
+      {"103's time, 表示 → 前に戻る", time_moving, "C4000020", command("mnuViewBack"), "C4000020",
+       "K0"},
       {"103's time, 表示 → エントリー/記録入力切替", time_moving, "", command("mnuViewChange"),
        "C2000015", "K0"},
       {"103's time, F5", time_moving, "", f5, "C4000015", "K0"},
@@ -493,8 +493,8 @@ TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnsw
     EXPECT_EQ(ryvale::Database(file_).QueryInt(e.stored_sql, e.row - 4), e.stored);
     EXPECT_EQ(w->Nav().CurrentNodeKey(), way.node);
     EXPECT_EQ(w->treExplorer->SelectedKey(), way.node);
-    EXPECT_TRUE(w->lblTitle->text().endsWith(
-        QString::fromStdString(w->treExplorer->Caption(way.node))))
+    EXPECT_TRUE(
+        w->lblTitle->text().endsWith(QString::fromStdString(w->treExplorer->Caption(way.node))))
         << w->lblTitle->text().toStdString();
     EXPECT_EQ(w->Editor().view.RoundTabKey, way.tab);
     QWidget* focus = QApplication::focusWidget();

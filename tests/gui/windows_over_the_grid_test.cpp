@@ -474,7 +474,8 @@ TEST_F(WindowsOverTheGridTest, ACellCutShortByAnotherProgramsWindowKeepsItsText)
     int64_t stored;
   };
   const Case cases[] = {
-      {"a time, its rest typed", rc::kRec, "記録", "48", "45\r", "45 Enter", "4845\r", "記録", 4845},
+      {"a time, its rest typed", rc::kRec, "記録", "48", "45\r", "45 Enter", "4845\r", "記録",
+       4845},
       {"a time typed again", rc::kRec, "記録", "48", "4845\r", "4845 Enter", "4845\r", "記録",
        4845},
       {"a bib, its rest typed", rc::kNumber, "№", "10", "5\r", "5 Enter", "105\r", "レーン", 5},
@@ -513,10 +514,11 @@ TEST_F(WindowsOverTheGridTest, ACellCutShortByAnotherProgramsWindowKeepsItsText)
     EXPECT_EQ(stored(), std::nullopt);
     std::vector<std::string> told;
     for (const auto& m : prompter.messages) told.push_back(m.text);
-    EXPECT_EQ(told, std::vector<std::string>{
-                        std::string(c.caption) + "「" + c.before +
-                        "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。\n\n" +
-                        ryvale::editing::kKeysNotEnteredLine + c.named});
+    EXPECT_EQ(told,
+              std::vector<std::string>{
+                  std::string(c.caption) + "「" + c.before +
+                  "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。\n\n" +
+                  ryvale::editing::kKeysNotEnteredLine + c.named});
     keys.Type(QString::fromUtf8(c.whole));
     KeyQueue::Drain();
     EXPECT_EQ(stored(), c.stored);
