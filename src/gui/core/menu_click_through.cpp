@@ -42,6 +42,8 @@ bool MenuClickThrough::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonPress || closing_) return false;
   auto* menu = qobject_cast<QMenu*>(watched);
   const auto* press = static_cast<QMouseEvent*>(event);
+  // The right button closes the menu only, as before: it would open another over the closing one.
+  if (press->button() != Qt::LeftButton) return false;
   const QPoint global = press->globalPosition().toPoint();
   if (!menu || !window_ || menu->rect().contains(press->position().toPoint()) ||
       OverAMenu(global)) {
