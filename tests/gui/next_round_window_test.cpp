@@ -186,7 +186,8 @@ using ryvale::test::TypeAtBox;
 // A typist enters heat 1's times from a sheet without looking up: "1035" Enter for 103 (104 now
 // goes on, 103 not), the next time, a pause, Enter, and so on. A question whose yes builds the
 // final again is not answered by an Enter typed for the grid: once keys typed for the grid are
-// named in it, only a button's letter, Escape or a click answers it, and its default is いいえ.
+// named in it, only a button's letter, Escape or a click answers it, and its default is いいえ; it
+// then says so, above the keys it names.
 TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
   struct Key {
     int pause_ms;  // since the key before, or since the box came up
@@ -212,6 +213,13 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
        "1031 Enter 1029 Enter",
        false},
       {"nothing typed ahead, Enter after a pause", "1035\r", {{900, '\r'}}, {notice}, "", false},
+      // The box said why this Enter, pressed on purpose after reading it, does not answer it.
+      {"the next time typed on, Enter on purpose after reading the box",
+       "1035\r1031",
+       {{900, '\r'}},
+       {notice},
+       "1031 Enter",
+       false},
       {"はい by its letter, then Enter after a pause",
        "1035\r1031",
        {{900, 'y'}, {900, '\r'}},
