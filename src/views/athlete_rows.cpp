@@ -285,6 +285,7 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
     return r;
   }
   r.own = true;
+  r.crossed = r.place && (r.time || HasStatus(r.status.value_or("")));
   if (who && held_events_.count(event_id)) {
     // The lane's row held another athlete, or nobody: the newcomer takes none of it.
     const auto held = held_track_.find(r.id);
@@ -298,6 +299,7 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
       r.place = mine.place;
       r.time = r.own_time = mine.time;
       r.own_finer = mine.finer;
+      r.crossed = r.place && (r.time || HasStatus(r.status.value_or("")));
     }
   }
   return r;
@@ -535,9 +537,12 @@ void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
         " [記録] = ?4, [備考] = IIF(?6, ?7, [備考]), " +
         FinerTimeSet("?4", "?8") + " WHERE [ID] = ?5");
   }
+  const bool placeless =
+      says.status && !says.place && HasStatus(row.status.value_or("")) && !row.crossed;
   Statement& up = *write_track_;
   up.Reset();
-  up.BindAll(row.place, row.status, row.lane, row.time, row.id, says.remark,
+  up.BindAll(placeless ? std::nullopt : row.place, row.status, row.lane, row.time, row.id,
+             says.remark,
              schema::FitToColumn("マスタ_トラック記録", "備考", row.remark.value_or("")),
              finer_time);
   up.Run();

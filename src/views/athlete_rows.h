@@ -60,6 +60,9 @@ struct TrackResult {
   // The status, remark and place found are the athlete's own: his row, or what he brings from
   // the row he held in the heat.
   bool own = false;
+  // The place found is one he crossed the line in: his own beside a time or a status he held
+  // (hidden then), not the screen position a row without a result stands at.
+  bool crossed = false;
 };
 
 // What a line wrote of a row's status, place and remark.
@@ -166,7 +169,9 @@ class AthleteRows {
 
   // The one write of a line's result into its track row, found by FindTrack: it takes the row
   // (TakeTrack), then writes its place, lane, time with its finer time (FinerTimeSet), status,
-  // and remark where `says` states one.
+  // and remark where `says` states one. A status the line states beside no place keeps the place
+  // the athlete crossed in (TrackResult::crossed), else none: the status taken back, his time
+  // gives him his place, as a status the device's heat kept.
   void WriteTrack(const TrackResult& row, LineSays says,
                   std::optional<int64_t> finer_time = std::nullopt);
   // The one write of a line's result into a field row (found by trial order or bib).

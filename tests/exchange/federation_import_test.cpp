@@ -114,8 +114,9 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
         " AND [組] = " + std::to_string(heat) + " AND [画面表示順] = " + std::to_string(pos));
   };
   EXPECT_EQ(result(0, 1, 1), "1/-/3/1085/-");
-  // "DNS" gives 欠場, then the remark "途棄" (with 途) gives 途棄; the place stays as created.
-  EXPECT_EQ(result(0, 1, 2), "2/途棄/4/-/-");
+  // "DNS" gives 欠場, then the remark "途棄" (with 途) gives 途棄; the row made for the file holds
+  // no place of his.
+  EXPECT_EQ(result(0, 1, 2), "-/途棄/4/-/-");
   EXPECT_EQ(result(0, 2, 1), "1/-/5/1090/-");
   EXPECT_EQ(result(2, 1, 1), "1/-/4/1050/大会新");
   EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + std::to_string(id) +
