@@ -583,6 +583,9 @@ void AthleteRows::HoldOwn(int kind, int64_t event_id) {
     for (const char* c : kOwnColumns[static_cast<size_t>(kind)]) {
       if (c && db_.ColumnExists(kEntryTables[kind], c)) columns.push_back(c);
     }
+    if (kind == 1 && runner_readings_.empty() && db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
+      for (int n = 1; n <= 8; ++n) runner_readings_.push_back("競技者名カナ" + std::to_string(n));
+    }
   }
   if (columns.empty()) return;
   std::string list;
@@ -618,6 +621,9 @@ void AthleteRows::Enter(EntryRow kind, int64_t row, std::string_view who) {
   const Own* from = own != own_.end() && own->second.size() == 1 ? &own->second.front() : nullptr;
   std::string sets;
   for (const std::string& c : own_columns_[k]) sets += (sets.empty() ? "[" : ", [") + c + "] = ?";
+  if (kind == EntryRow::kRelay) {
+    for (const std::string& c : runner_readings_) sets += ", [" + c + "] = NULL";
+  }
   Statement put =
       db_.Prepare("UPDATE [" + std::string(kEntryTables[k]) + "] SET " + sets + " WHERE [ID] = ?");
   int i = 0;
@@ -628,12 +634,39 @@ void AthleteRows::Enter(EntryRow kind, int64_t row, std::string_view who) {
   put.Run();
 }
 
+void AthleteRows::VacateOwn() {
+  std::map<int, Statement> vacate;
+  for (const auto& [at, who] : own_held_) {
+    const auto& [k, row] = at;
+    auto st = vacate.find(k);
+    if (st == vacate.end()) {
+      std::vector<std::string> columns = own_columns_[k];
+      if (k == 1) columns.insert(columns.end(), runner_readings_.begin(), runner_readings_.end());
+      if (columns.empty()) continue;
+      std::string sets, any;
+      for (const std::string& c : columns) {
+        sets += (sets.empty() ? "[" : ", [") + c + "] = NULL";
+        any += (any.empty() ? "[" : " OR [") + c + "] IS NOT NULL";
+      }
+      st = vacate
+               .emplace(k, db_.Prepare("UPDATE [" + std::string(kEntryTables[k]) + "] SET " + sets +
+                                       " WHERE [ID] = ? AND TRIM(" + SlotWho(k) + ") = '' AND (" +
+                                       any + ")"))
+               .first;
+    }
+    st->second.Reset();
+    st->second.BindAll(row);
+    st->second.Run();
+  }
+}
+
 void AthleteRows::WroteTrack(int64_t id, LineSays says) { wrote_track_[id] = says; }
 
 void AthleteRows::WroteField(int64_t id, LineSays says) { wrote_field_[id] = says; }
 
 bool AthleteRows::Settle(bool remarks) {
   RestoreSlots();
+  VacateOwn();
   // A status or remark no line stated is the athlete's own from before the import, wherever the
   // file put him in his heat or field event: a row that held nobody, or another athlete, gives
   // none.
