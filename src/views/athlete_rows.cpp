@@ -635,28 +635,30 @@ void AthleteRows::Enter(EntryRow kind, int64_t row, std::string_view who) {
 }
 
 void AthleteRows::VacateOwn() {
-  std::map<int, Statement> vacate;
-  for (const auto& [at, who] : own_held_) {
-    const auto& [k, row] = at;
-    auto st = vacate.find(k);
-    if (st == vacate.end()) {
-      std::vector<std::string> columns = own_columns_[k];
-      if (k == 1) columns.insert(columns.end(), runner_readings_.begin(), runner_readings_.end());
-      if (columns.empty()) continue;
-      std::string sets, any;
-      for (const std::string& c : columns) {
-        sets += (sets.empty() ? "[" : ", [") + c + "] = NULL";
-        any += (any.empty() ? "[" : " OR [") + c + "] IS NOT NULL";
-      }
-      st = vacate
-               .emplace(k, db_.Prepare("UPDATE [" + std::string(kEntryTables[k]) + "] SET " + sets +
-                                       " WHERE [ID] = ? AND TRIM(" + SlotWho(k) + ") = '' AND (" +
-                                       any + ")"))
-               .first;
+  if (own_held_.empty()) return;
+  for (const int64_t event_id : held_events_) {
+    const int k = EventKind(db_, event_id);
+    if (k < 0 || k > 2) continue;
+    std::vector<std::string> columns = own_columns_[k];
+    if (k == 1) columns.insert(columns.end(), runner_readings_.begin(), runner_readings_.end());
+    if (columns.empty()) continue;
+    std::string sets, any;
+    for (const std::string& c : columns) {
+      sets += (sets.empty() ? "[" : ", [") + c + "] = NULL";
+      any += (any.empty() ? "[" : " OR [") + c + "] IS NOT NULL";
     }
-    st->second.Reset();
-    st->second.BindAll(row);
-    st->second.Run();
+    const std::string table = "[" + std::string(kEntryTables[k]) + "]";
+    // The rows of nobody that hold something of an athlete's own: those he left.
+    std::vector<int64_t> left;
+    Statement st = db_.Prepare("SELECT [ID] FROM " + table + " WHERE [種目ID] = ? AND TRIM(" +
+                               SlotWho(k) + ") = '' AND (" + any + ")");
+    st.BindAll(event_id);
+    while (st.Step()) {
+      if (own_held_.count({k, st.Int64(0)})) left.push_back(st.Int64(0));
+    }
+    st = Statement();
+    for (const int64_t id : left)
+      db_.Execute("UPDATE " + table + " SET " + sets + " WHERE [ID] = ?", id);
   }
 }
 
