@@ -259,8 +259,8 @@ class StatusTakenBackTest : public test::NansTest {
 };
 
 TEST_F(StatusTakenBackTest, AStatusFromAFileTakenBackGivesThePlaceHeCrossedIn) {
-  const std::map<bool, const char*> places = {{false, "2:5 3:3 4:1 5:2 6:3 "},
-                                              {true, "2:5 3:3 4:1 5:2 6:3 "}};
+  // By lane: 102 5th, 103 and 106 3rd, 104 1st, 105 2nd (the teams of those lanes alike).
+  const char* places = "2:5 3:3 4:1 5:2 6:3 ";
   const std::map<bool, const char*> printed = {
       {false, "1 104 10秒50 / 2 105 10秒60 / 3 103 10秒70 / 3 106 10秒70 / 5 102 10秒80 / "},
       {true,
@@ -273,7 +273,7 @@ TEST_F(StatusTakenBackTest, AStatusFromAFileTakenBackGivesThePlaceHeCrossedIn) {
         Meet();
         ASSERT_NO_FATAL_FAILURE(Import(via, teams, teams ? f.teams : f.runners));
         ASSERT_NO_FATAL_FAILURE(DeleteStatusOfLane5(teams));
-        EXPECT_EQ(Places(teams), places.at(teams));
+        EXPECT_EQ(Places(teams), places);
         EXPECT_EQ(Printed(teams), printed.at(teams));
         EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages.front().text;
         EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
