@@ -350,7 +350,9 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
 // the notice up. Once the notice is answered the way out goes on to where the operator was going,
 // and the view shown is the one the explorer marks: a click in the explorer (whose button comes up
 // over the box, which blocks the window), from the 予選's results and from the entries, as after a
-// click whose save brings no box; the toolbar's buttons, the View menu, F5 and a round tab.
+// click whose save brings no box; the toolbar's buttons, the View menu, F5 and a round tab. A save
+// refused by name (typing another program's window cut short) keeps the operator on his view, and
+// the explorer's mark on it.
 TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnswered) {
   {
     ryvale::Database db(file_);
@@ -368,18 +370,24 @@ TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnsw
   const char* const heat1_bib =
       "SELECT [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 0 AND"
       " [組] = 1 AND [レーン] = ?";
+  const char* const notice = "編成し直しますか";
+  const char* const cut_short =
+      "入力の途中でほかのウィンドウに切り替わったため、保存しませんでした";
   struct Entry {
     const char* node;  // the view typed in
     int row, col;
     const char* typed;
-    bool notice;             // its save brings the notice
-    const char* stored_sql;  // what was typed, as stored (by place or lane: row - 4)
+    bool away;               // another program's window took the keyboard after the keys
+    const char* box;         // words of the box its save brings ("" none)
+    const char* stored_sql;  // what is stored afterwards (by place or lane: row - 4)
     int64_t stored;
   };
-  const Entry time_moving{"C4000015", 7, 7, "1035", true, heat1_time, 1035};
-  const Entry time_not_moving{"C4000015", 8, 7, "1031", false, heat1_time, 1031};
-  const Entry bib_moving{"C2000015", 7, ec::kNumber, "205", true, heat1_bib, 205};
-  const Entry bib_not_moving{"C2000015", 8, ec::kNumber, "205", false, heat1_bib, 205};
+  const Entry time_moving{"C4000015", 7, 7, "1035", false, notice, heat1_time, 1035};
+  const Entry time_not_moving{"C4000015", 8, 7, "1031", false, "", heat1_time, 1031};
+  const Entry time_cut_short{"C4000015", 7, 7, "1035", true, cut_short, heat1_time, 1025};
+  const Entry bib_moving{"C2000015", 7, ec::kNumber, "205", false, notice, heat1_bib, 205};
+  const Entry bib_not_moving{"C2000015", 8, ec::kNumber, "205", false, "", heat1_bib, 205};
+  const Entry bib_cut_short{"C2000015", 7, ec::kNumber, "205", true, cut_short, heat1_bib, 103};
   // The mouse pressed on the window at `at`, its button coming up at once, or while a box is up
   // (over the window the box blocks).
   struct Press {
@@ -441,6 +449,11 @@ TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnsw
        "C4000015", "K0"},
       {"205 over 104 in the entries, a click on the results", bib_not_moving, "",
        on_node("C4000015"), "C4000015", "K0"},
+      // The save refused by name: the operator stays, and so does the explorer's mark.
+      {"103's time cut short, a click on the 200m", time_cut_short, "", on_node("C4000020"),
+       "C4000015", "K0"},
+      {"205 over 103 cut short in the entries, a click on the results", bib_cut_short, "",
+       on_node("C4000015"), "C2000015", "K0"},
       {"103's time, the toolbar's エントリ", time_moving, "", on_button("エントリ"), "C2000015",
        "K0"},
       {"205 over 103 in the entries, the toolbar's 記録入力", bib_moving, "", on_button("記録入力"),
@@ -476,24 +489,33 @@ TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnsw
     keys.Type(QString::fromUtf8(e.typed));
     ryvale::test::KeyQueue::Drain();
     ASSERT_NE(v->OpenEditor(), nullptr);
+    if (e.away) {
+      QApplication::setActiveWindow(nullptr);
+      Settle();
+      QApplication::setActiveWindow(w.get());
+      Settle();
+    }
 
     pressed = Press{};
     std::vector<ryvale::test::AtWindow> script;
-    if (e.notice) {
-      script.push_back(
-          {[](QWidget*) {
-             return ryvale::gui::ShownMessageText().contains(QString::fromUtf8("編成し直しますか"));
-           },
-           [&](QWidget* up) {
-             if (pressed.window) {
-               QTest::mouseRelease(pressed.window, Qt::LeftButton, {}, pressed.at);
-               pressed.released = true;
-               Settle();
-             }
-             auto* box = qobject_cast<QMessageBox*>(up);
-             ASSERT_NE(box, nullptr);
-             ryvale::test::ClickAt(static_cast<QWidget*>(box->button(QMessageBox::No)), {5, 5});
-           }});
+    if (*e.box) {
+      script.push_back({[&](QWidget*) {
+                          return ryvale::gui::ShownMessageText().contains(QString::fromUtf8(e.box));
+                        },
+                        [&](QWidget* up) {
+                          if (pressed.window) {
+                            QTest::mouseRelease(pressed.window, Qt::LeftButton, {}, pressed.at);
+                            pressed.released = true;
+                            Settle();
+                          }
+                          auto* box = qobject_cast<QMessageBox*>(up);
+                          ASSERT_NE(box, nullptr);
+                          // いいえ to the notice; a refusal has only OK.
+                          QAbstractButton* answer = box->button(QMessageBox::No);
+                          if (!answer) answer = box->button(QMessageBox::Ok);
+                          ASSERT_NE(answer, nullptr);
+                          ryvale::test::ClickAt(static_cast<QWidget*>(answer), {5, 5});
+                        }});
     }
     const size_t met = ryvale::test::MeetWindows({}, script, [&] { way.go(*w); });
     Settle();
@@ -506,11 +528,12 @@ TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnsw
         << w->lblTitle->text().toStdString();
     EXPECT_EQ(w->Editor().view.RoundTabKey, way.tab);
     QWidget* focus = QApplication::focusWidget();
-    if (pressed.window && w->treExplorer->viewport()->rect().contains(
-                              w->treExplorer->viewport()->mapFrom(w.get(), pressed.at))) {
+    if (pressed.window && !e.away &&
+        w->treExplorer->viewport()->rect().contains(
+            w->treExplorer->viewport()->mapFrom(w.get(), pressed.at))) {
       EXPECT_EQ(focus, w->treExplorer) << (focus ? focus->metaObject()->className() : "nothing");
     } else {
-      // Where a command leaves it: on the grid of the view shown.
+      // Where a command leaves it, or a refusal: on the grid of the view shown.
       EXPECT_TRUE(focus && (focus == w->vsgGrid0 || w->vsgGrid0->isAncestorOf(focus)))
           << (focus ? focus->metaObject()->className() : "nothing");
     }
