@@ -121,8 +121,7 @@ Outcome Output(Database& db, const fs::path& folder, int straight,
   }
   const fs::path target = folder / FileName(straight);
   if (const int err = ReplaceFileWhole(target, *bytes)) {
-    outcome.message = "ファイルを書けませんでした: " + target.string() + " (" +
-                      std::strerror(err) + ")";
+    outcome.message = Mod0070::TargetFailureText(target, err);
     return outcome;
   }
   outcome.ok = true;
