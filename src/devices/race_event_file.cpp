@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
-
 #include "core/cp932.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"

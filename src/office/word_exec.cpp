@@ -1,7 +1,5 @@
 #include "office/word_exec.h"
 
-#include <cstring>
-
 #include "core/error_handling.h"
 #include "core/file_utils.h"
 #include "office/docx_package.h"
