@@ -198,6 +198,16 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
     prompter_.messages.clear();
     return out;
   }
+  // The event dialog's question before lanes are cut, taken as asked: the rest is the notice's.
+  void AskedToCutLanes() {
+    ASSERT_FALSE(prompter_.messages.empty());
+    const std::string first_line = std::string(setup::kEventMsgDropData).substr(
+        0, std::string(setup::kEventMsgDropData).find('\r'));
+    EXPECT_EQ(prompter_.messages.front().text.rfind(first_line, 0), 0u)
+        << prompter_.messages.front().text;
+    prompter_.messages.erase(prompter_.messages.begin());
+  }
+  using ViewsTest::prompter_;
 
   using ViewsTest::editor_;
 
@@ -314,6 +324,41 @@ INSTANTIATE_TEST_SUITE_P(
                std::set<int64_t>{101, 102, 103, 201, 202},
                {"予選の通過着・通過プラスが変わり、決勝に進む競技者が変わりました。\n"
                 "決勝から外れる：203 選手203（陸上部）\n" +
+                kNoticeEnd}},
+        // Lanes cut in the event dialog: the notice names the round whose lanes were cut. The
+        // final of five takes one fastest other (103, whose lane 6 went); the heats of two lanes
+        // keep the first two of each heat.
+        Writer{"EventDialogFinalLanes",
+               "the final's lanes cut in the event dialog",
+               [](SettleWriters& t) {
+                 t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion,
+                                           std::chrono::year{2024});
+                 ASSERT_TRUE(m.Form_Load());
+                 m.form().txtLanes[2] = "5";
+                 EXPECT_TRUE(m.cmdOK_Click().close);
+                 t.AskedToCutLanes();
+               },
+               {},
+               std::set<int64_t>{101, 102, 103, 201, 202},
+               {"決勝の組数・レーン数が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
+                kNoticeEnd}},
+        Writer{"EventDialogHeatLanes",
+               "the heats' lanes cut in the event dialog",
+               [](SettleWriters& t) {
+                 t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion,
+                                           std::chrono::year{2024});
+                 ASSERT_TRUE(m.Form_Load());
+                 m.form().txtLanes[0] = "2";
+                 EXPECT_TRUE(m.cmdOK_Click().close);
+                 t.AskedToCutLanes();
+               },
+               {},
+               std::set<int64_t>{101, 102, 201, 202},
+               {"予選の組数・レーン数が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝から外れる：103 選手103（陸上部）、203 選手203（陸上部）\n" +
                 kNoticeEnd}},
         // Writers that settled before.
         Writer{"ResultsGridTime",
