@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "core/cp932.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
@@ -84,7 +86,8 @@ Outcome Output(Database& db, const fs::path& folder, int straight,
     return outcome;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    outcome.message = "出力先フォルダに書き込めません: " + folder.string();
+    // Told in the words of every writer of an output file, with what to do.
+    outcome.message = Mod0070::TargetFailureText(folder, errno);
     return outcome;
   }
   std::string text;

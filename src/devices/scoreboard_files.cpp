@@ -323,7 +323,8 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
     return outcome;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    outcome.message = "出力先フォルダに書き込めません: " + folder_text;
+    // Told in the words of every writer of an output file, with what to do.
+    outcome.message = Mod0070::TargetFailureText(folder, errno);
     return outcome;
   }
 

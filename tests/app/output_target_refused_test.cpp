@@ -330,7 +330,7 @@ std::vector<Writer> EveryWriter() {
                return Told{filled.parent_path() == at.work ? "" : "filled: " + filled.string()};
              },
              [](const Places&) { return Told{}; }},
-      // The devices' files: their folder is checked before anything is read.
+      // The devices' files: their folder is checked before anything is read, and named.
       Writer{"scoreboard files",
              [](Database& db, const OwnFilesMeet& ids, const Places& at) {
                devices::ScoreboardSettings s{at.out.string(), at.out.string(), "st", "re"};
@@ -338,16 +338,12 @@ std::vector<Writer> EveryWriter() {
                                                         {{static_cast<int32_t>(ids.m100), 0, 1}})
                                .message};
              },
-             [](const Places& at) {
-               return Told{"出力先フォルダに書き込めません: " + at.out.string()};
-             }},
+             [](const Places& at) { return Refused(at.out); }},
       Writer{"photo-finish event file",
              [](Database& db, const OwnFilesMeet&, const Places& at) {
                return Told{devices::Frm5050::Output(db, at.out, 0).message};
              },
-             [](const Places& at) {
-               return Told{"出力先フォルダに書き込めません: " + at.out.string()};
-             }},
+             [](const Places& at) { return Refused(at.out); }},
       // The pages: the writer tells the failure in its progress line, the page kept in the work
       // folder for the operator.
       Writer{"HTML page",
