@@ -28,6 +28,7 @@
 #include "output/results_csv.h"
 #include "programme/heat_building.h"
 #include "setup/event_dialog_model.h"
+#include "support/commit_count.h"
 #include "views/individual_entry_grid.h"
 #include "views/meet_record_view.h"
 #include "views/relay_entry_grid.h"
@@ -419,6 +420,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}}),
     [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.tag); });
+
+// A test counting a connection's commits counts them where they run (support/commit_count.h), and
+// leaves SQLite's commit hook to the round marking: a write committed outside the commit path is
+// still seen as one, a commit of the path is not.
+TEST_F(ViewsTest, CountingCommitsLeavesTheMarkingItsWatch) {
+  TwoHeatsIntoAFinalOfSix();
+  const char* const kTimeOfLane1 =
+      "UPDATE [マスタ_トラック記録] SET [記録] = ? WHERE [種目ID] = ? AND [ラウンド] = 0"
+      " AND [組] = 1 AND [レーン] = 1";
+  const auto save = [&](int time) {
+    Transaction tx(db_);
+    db_.Execute(kTimeOfLane1, time, kEvent);
+    tx.Commit();
+  };
+  save(997);  // the connection's marking is made before its first transaction
+  test::CommitCount count(db_);
+  const int64_t left_unsettled = round_marks::CommitsLeftUnsettled();
+  save(999);
+  EXPECT_EQ(count.commits(), 1);
+  EXPECT_EQ(round_marks::CommitsLeftUnsettled(), left_unsettled);
+  db_.Execute(kTimeOfLane1, 998, kEvent);
+  EXPECT_EQ(count.commits(), 2);
+  EXPECT_EQ(round_marks::CommitsLeftUnsettled(), left_unsettled + 1);
+}
 
 }  // namespace
 }  // namespace ryvale::test
