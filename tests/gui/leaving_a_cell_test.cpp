@@ -124,9 +124,9 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
 // A bib and a time typed into place 2 of the 予選, left each way an operator leaves a cell. The
 // keys, a click on another cell, a click on the 決勝 tab and back and the wheel over the tabs save
 // what was typed on the 予選; back on its tab the cursor is on the cell it left, with the keyboard.
-// Once another program's window has cut the typing short, the keys typed to finish it save it, but
-// a click or the wheel stores nothing of it: the box names what was typed so far, to be typed
-// again.
+// Once another program's window has cut the typing short, nothing of it is stored: the box names
+// what was typed so far, to be typed again, at a click or the wheel, and at the keys typed back
+// into the cell (the rest of it or the whole again), which it names too and never joins to it.
 TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
   struct Kind {
     const char* name;
@@ -149,6 +149,8 @@ TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
     std::function<void(Frm0000&, const Kind&)> leave;
     int place_after;  // where the cursor is afterwards
     bool saved;       // else named and nothing stored
+    // The keys typed back into the cell, named with it (never joined to what it held).
+    const char* Kind::*keys_named = nullptr;
   };
   const Way ways[] = {
       {"Enter", false,
@@ -187,7 +189,14 @@ TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
          keys.Type(QString::fromUtf8(k.rest) + "\r");
          KeyQueue::Drain();
        },
-       3, true},
+       2, false, &Kind::rest},
+      {"another window, then the whole typed again and Enter", true,
+       [&](Frm0000& w, const Kind& k) {
+         BackToTheProgram(w);
+         keys.Type(QString::fromUtf8(k.whole) + "\r");
+         KeyQueue::Drain();
+       },
+       2, false, &Kind::whole},
       {"another window, then a click on place 3", true,
        [](Frm0000& w, const Kind& k) {
          BackToTheProgram(w);
@@ -234,7 +243,11 @@ TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
       std::vector<std::string> named;
       if (!saved) {
         named.push_back(std::string(kind.col == rc::kNumber ? "№" : "記録") + "「" + kind.part +
-                        "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。");
+                        "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。" +
+                        (way.keys_named
+                             ? std::string("\n\n") + ryvale::editing::kKeysNotEnteredLine +
+                                   kind.*way.keys_named + " Enter"
+                             : std::string()));
       }
       EXPECT_EQ(told, named);
       EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
@@ -499,6 +512,32 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
       enter_and_next(w, k);
     };
   };
+  // The next entry typed at once, as after Enter: the cell left open by a menu or a dialog is not
+  // taken up again by it.
+  const auto next_at_once = [&](Frm0000&, const Kind& k) {
+    keys.Type(QString(k.next) + "\r");
+    drain();
+  };
+  // The print dialog by Ctrl+P (or Alt+T, P), left by Escape, then `then`.
+  const auto print = [&](bool by_menu, std::function<void(Frm0000&, const Kind&)> then) {
+    return [&, by_menu, then](Frm0000& w, const Kind& k) {
+      ryvale::test::WhenAnyModal([](QWidget* d) {
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+      });
+      if (by_menu) {
+        keys.AltAnd(Qt::Key_T);
+        keys.Type("P");
+      } else {
+        keys.Press(Qt::Key_P, Qt::ControlModifier);
+      }
+      KeyQueue::Drain();
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      // The window manager gives the window the keyboard back once the dialog is gone.
+      QApplication::setActiveWindow(&w);
+      Settle();
+      then(w, k);
+    };
+  };
   struct Way {
     const char* name;
     std::function<void(Frm0000&, const Kind&)> play;  // the way out, then the next entry
@@ -515,19 +554,39 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
       {"Alt+E, Escape, Escape", menu(Qt::Key_E), ""},
       {"Alt+V, Escape, Escape", menu(Qt::Key_V), ""},
       {"Alt+F, Escape, Escape", menu(Qt::Key_F), ""},
-      {"Alt+T, P, Escape in the print dialog",
+      {"Alt+T, P, Escape in the print dialog", print(true, enter_and_next), ""},
+      {"Alt+T, P, Escape in the print dialog, the next entry at once", print(true, next_at_once),
+       ""},
+      {"Ctrl+P, Escape in the print dialog", print(false, enter_and_next), ""},
+      {"Ctrl+P, Escape in the print dialog, the next entry at once", print(false, next_at_once),
+       ""},
+      {"Alt+E, Escape, Escape, the next entry at once",
        [&](Frm0000& w, const Kind& k) {
-         ryvale::test::WhenAnyModal([](QWidget* d) {
-           QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
-         });
-         keys.AltAnd(Qt::Key_T);
-         keys.Type("P");
+         keys.AltAnd(Qt::Key_E);
          KeyQueue::Drain();
-         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-         // The window manager gives the window the keyboard back once the dialog is gone.
-         QApplication::setActiveWindow(&w);
-         Settle();
-         enter_and_next(w, k);
+         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "no menu came up";
+         keys.Press(Qt::Key_Escape);
+         keys.Press(Qt::Key_Escape);
+         KeyQueue::Drain();
+         EXPECT_NE(w.vsgGrid0->OpenEditor(), nullptr) << "the cell closed under the menu";
+         next_at_once(w, k);
+       },
+       ""},
+      // The click closes the menu and goes where it points, as after Alt alone.
+      {"Alt+E, a click on place 3",
+       [&](Frm0000& w, const Kind& k) {
+         keys.AltAnd(Qt::Key_E);
+         KeyQueue::Drain();
+         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "no menu came up";
+         click_and_next(w, k);
+         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu stayed up";
+       },
+       ""},
+      {"Alt, a click on place 3",
+       [&](Frm0000& w, const Kind& k) {
+         keys.Press(Qt::Key_Alt);
+         KeyQueue::Drain();
+         click_and_next(w, k);
        },
        ""},
       {"F2, Down, Escape in 失棄", status_list([&](Frm0000& w, const Kind& k) {
@@ -563,6 +622,26 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
        }),
        ""},
       {"F2, Down, a click on place 3", status_list(click_and_next), "記ﾅｼ"},
+      // The wheel over a status typed by its short form changes nothing of it.
+      {"dq typed in 失棄, the wheel over it, Enter",
+       [&](Frm0000& w, const Kind& k) {
+         tab_to(w, rc::kStatus, false);
+         keys.Type("dq");
+         KeyQueue::Drain();
+         QWidget* list = w.vsgGrid0->OpenEditor();
+         ASSERT_NE(list, nullptr);
+         for (const int notch : {-120, 120}) {
+           const QPointF at = list->rect().center();
+           QWheelEvent e(at, list->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+           QApplication::sendEvent(list, &e);
+           EXPECT_EQ(ryvale::gui::GridItemDelegate::EditorText(w.vsgGrid0->OpenEditor()), "dq");
+         }
+         keys.Type("\r");
+         KeyQueue::Drain();
+         click_and_next(w, k);
+       },
+       "失格"},
       // The menu opened over the list: the text typed is no choice made as the list loses the
       // keyboard to it (a save there, and the box a save may bring, came under the opening menu).
       {"失格 typed in 失棄, Alt+E, Escape, Escape, Enter",

@@ -7,9 +7,14 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -27,6 +32,7 @@
 #include "gui/window_test_support.h"
 #include "programme/heat_building.h"
 #include "support/scripted_prompter.h"
+#include "views/individual_entry_grid.h"
 
 namespace {
 
@@ -180,7 +186,8 @@ using ryvale::test::TypeAtBox;
 // A typist enters heat 1's times from a sheet without looking up: "1035" Enter for 103 (104 now
 // goes on, 103 not), the next time, a pause, Enter, and so on. A question whose yes builds the
 // final again is not answered by an Enter typed for the grid: once keys typed for the grid are
-// named in it, only a button's letter, Escape or a click answers it, and its default is いいえ.
+// named in it, only a button's letter, Escape or a click answers it, and its default is いいえ; it
+// then says so, above the keys it names.
 TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
   struct Key {
     int pause_ms;  // since the key before, or since the box came up
@@ -206,6 +213,13 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
        "1031 Enter 1029 Enter",
        false},
       {"nothing typed ahead, Enter after a pause", "1035\r", {{900, '\r'}}, {notice}, "", false},
+      // The box said why this Enter, pressed on purpose after reading it, does not answer it.
+      {"the next time typed on, Enter on purpose after reading the box",
+       "1035\r1031",
+       {{900, '\r'}},
+       {notice},
+       "1031 Enter",
+       false},
       {"はい by its letter, then Enter after a pause",
        "1035\r1031",
        {{900, 'y'}, {900, '\r'}},
@@ -301,11 +315,14 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
           << texts[i].toStdString();
     }
     const QString named = QString::fromUtf8(ryvale::test::kNotEntered) + c.named;
+    // Once it names keys, the question says why an Enter does not answer it, and what does.
+    const QString how = QString::fromUtf8(ryvale::gui::kAnsweredOnPurposeLine);
     if (*c.named) {
-      EXPECT_TRUE(texts[0].endsWith(named)) << texts[0].toStdString();
+      EXPECT_TRUE(texts[0].endsWith(how + "\n" + named)) << texts[0].toStdString();
     } else {
       EXPECT_FALSE(texts[0].contains(QString::fromUtf8(ryvale::test::kNotEntered)))
           << texts[0].toStdString();
+      EXPECT_FALSE(texts[0].contains(how)) << texts[0].toStdString();
     }
     ryvale::Database db(file_);
     const auto heat1 = [&](int place) {
@@ -324,6 +341,202 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
                           " [ラウンド] = 2 AND [参考記録] = '欠場'"),
               c.rebuilt ? 0 : 1);
+    w.reset();
+    ryvale::app::DBDisConnect();
+  }
+}
+
+// An entry open while the operator leaves the view: the gate saves it first, and its save may bring
+// the notice up. Once the notice is answered the way out goes on to where the operator was going,
+// and the view shown is the one the explorer marks: a click in the explorer (whose button comes up
+// over the box, which blocks the window), from the 予選's results and from the entries, as after a
+// click whose save brings no box; the toolbar's buttons, the View menu, F5 and a round tab. A save
+// refused by name (typing another program's window cut short) keeps the operator on his view, and
+// the explorer's mark on it.
+TEST_F(NextRoundWindowTest, EveryWayOutGoesOnToTheViewItMeansOnceTheNoticeIsAnswered) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (20, 2, '男子', '200m', 0, 0, 1, 1, 8, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (20)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 20, 0, 0, 1, 8));
+  }
+  namespace ec = ryvale::views::entry_col;
+  const char* const heat1_time =
+      "SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND [ラウンド] = 0 AND"
+      " [組] = 1 AND [画面表示順] = ?";
+  const char* const heat1_bib =
+      "SELECT [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 0 AND"
+      " [組] = 1 AND [レーン] = ?";
+  const char* const notice = "編成し直しますか";
+  const char* const cut_short =
+      "入力の途中でほかのウィンドウに切り替わったため、保存しませんでした";
+  struct Entry {
+    const char* node;  // the view typed in
+    int row, col;
+    const char* typed;
+    bool away;               // another program's window took the keyboard after the keys
+    const char* box;         // words of the box its save brings ("" none)
+    const char* stored_sql;  // what is stored afterwards (by place or lane: row - 4)
+    int64_t stored;
+  };
+  const Entry time_moving{"C4000015", 7, 7, "1035", false, notice, heat1_time, 1035};
+  const Entry time_not_moving{"C4000015", 8, 7, "1031", false, "", heat1_time, 1031};
+  const Entry time_cut_short{"C4000015", 7, 7, "1035", true, cut_short, heat1_time, 1025};
+  const Entry bib_moving{"C2000015", 7, ec::kNumber, "205", false, notice, heat1_bib, 205};
+  const Entry bib_not_moving{"C2000015", 8, ec::kNumber, "205", false, "", heat1_bib, 205};
+  const Entry bib_cut_short{"C2000015", 7, ec::kNumber, "205", true, cut_short, heat1_bib, 103};
+  // The mouse pressed on the window at `at`, its button coming up at once, or while a box is up
+  // (over the window the box blocks).
+  struct Press {
+    QWindow* window = nullptr;
+    QPoint at;
+    bool released = false;
+  };
+  Press pressed;
+  const auto press = [&](QWidget* on, QPoint at) {
+    pressed = Press{on->window()->windowHandle(), on->mapTo(on->window(), at)};
+    QTest::mousePress(pressed.window, Qt::LeftButton, {}, pressed.at);
+    if (!pressed.released) QTest::mouseRelease(pressed.window, Qt::LeftButton, {}, pressed.at);
+  };
+  using Go = std::function<void(Frm0000&)>;
+  const auto on_node = [&](const char* key) -> Go {
+    return [&, key](Frm0000& w) {
+      const QRect r = w.treExplorer->NodeRect(key);
+      ASSERT_TRUE(r.isValid()) << key;
+      press(w.treExplorer->viewport(), r.center());
+    };
+  };
+  const auto on_button = [&](const char* key) -> Go {
+    return [&, key](Frm0000& w) {
+      QWidget* b = w.Commands().toolbar->widgetForAction(w.Commands().Button(key));
+      ASSERT_TRUE(b && b->isEnabled()) << key;
+      press(b, b->rect().center());
+    };
+  };
+  const auto on_tab = [&](const char* key) -> Go {
+    return [&, key](Frm0000& w) {
+      for (int i = 0; i < w.tabRound->count(); ++i) {
+        if (w.tabRound->tabData(i).toString() == QLatin1String(key))
+          return press(w.tabRound, w.tabRound->tabRect(i).center());
+      }
+      ADD_FAILURE() << "no tab " << key;
+    };
+  };
+  const auto command = [](const char* item) -> Go {
+    return [item](Frm0000& w) { w.Commands().Item(item)->trigger(); };
+  };
+  const Go f5 = [](Frm0000&) {
+    ryvale::test::KeyQueue keys;
+    keys.Press(Qt::Key_F5);
+    ryvale::test::KeyQueue::Drain();
+  };
+  struct Way {
+    const char* name;
+    Entry entry;
+    const char* before;  // a view shown before the one typed in ("" none): the history's
+    Go go;
+    const char* node;  // the view shown afterwards, the explorer marking it
+    const char* tab;   // its round tab
+  };
+  const Way ways[] = {
+      {"103's time, a click on the 200m", time_moving, "", on_node("C4000020"), "C4000020", "K0"},
+      {"104's time, a click on the 200m", time_not_moving, "", on_node("C4000020"), "C4000020",
+       "K0"},
+      {"205 over 103 in the entries, a click on the results", bib_moving, "", on_node("C4000015"),
+       "C4000015", "K0"},
+      {"205 over 104 in the entries, a click on the results", bib_not_moving, "",
+       on_node("C4000015"), "C4000015", "K0"},
+      // The save refused by name: the operator stays, and so does the explorer's mark.
+      {"103's time cut short, a click on the 200m", time_cut_short, "", on_node("C4000020"),
+       "C4000015", "K0"},
+      {"205 over 103 cut short in the entries, a click on the results", bib_cut_short, "",
+       on_node("C4000015"), "C2000015", "K0"},
+      {"103's time, the toolbar's エントリ", time_moving, "", on_button("エントリ"), "C2000015",
+       "K0"},
+      {"205 over 103 in the entries, the toolbar's 記録入力", bib_moving, "", on_button("記録入力"),
+       "C4000015", "K0"},
+      {"103's time, the toolbar's 戻る", time_moving, "C4000020", on_button("戻る"), "C4000020",
+       "K0"},
+      {"103's time, 表示 → 前に戻る", time_moving, "C4000020", command("mnuViewBack"), "C4000020",
+       "K0"},
+      {"103's time, 表示 → エントリー/記録入力切替", time_moving, "", command("mnuViewChange"),
+       "C2000015", "K0"},
+      {"103's time, F5", time_moving, "", f5, "C4000015", "K0"},
+      {"103's time, a click on the 決勝 tab", time_moving, "", on_tab("K2"), "C4000015", "K2"},
+  };
+  const std::filesystem::path built = dir_.path() / "built.qrl";
+  std::filesystem::copy_file(file_, built);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const Entry& e = way.entry;
+    std::filesystem::copy_file(built, file_, std::filesystem::copy_options::overwrite_existing);
+    OnScreen screen;
+    auto w = Open();
+    // As clicks in the explorer choose them.
+    for (const char* node : {way.before, e.node}) {
+      if (!*node) continue;
+      w->treExplorer->Select(node);
+      Select(*w, node);
+    }
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(e.row, e.col));
+    Settle();
+    ryvale::test::KeyQueue keys;
+    keys.Type(QString::fromUtf8(e.typed));
+    ryvale::test::KeyQueue::Drain();
+    ASSERT_NE(v->OpenEditor(), nullptr);
+    if (e.away) {
+      QApplication::setActiveWindow(nullptr);
+      Settle();
+      QApplication::setActiveWindow(w.get());
+      Settle();
+    }
+
+    pressed = Press{};
+    std::vector<ryvale::test::AtWindow> script;
+    if (*e.box) {
+      script.push_back({[&](QWidget*) {
+                          return ryvale::gui::ShownMessageText().contains(QString::fromUtf8(e.box));
+                        },
+                        [&](QWidget* up) {
+                          if (pressed.window) {
+                            QTest::mouseRelease(pressed.window, Qt::LeftButton, {}, pressed.at);
+                            pressed.released = true;
+                            Settle();
+                          }
+                          auto* box = qobject_cast<QMessageBox*>(up);
+                          ASSERT_NE(box, nullptr);
+                          // いいえ to the notice; a refusal has only OK.
+                          QAbstractButton* answer = box->button(QMessageBox::No);
+                          if (!answer) answer = box->button(QMessageBox::Ok);
+                          ASSERT_NE(answer, nullptr);
+                          ryvale::test::ClickAt(static_cast<QWidget*>(answer), {5, 5});
+                        }});
+    }
+    const size_t met = ryvale::test::MeetWindows({}, script, [&] { way.go(*w); });
+    Settle();
+    EXPECT_EQ(met, script.size());
+    EXPECT_EQ(ryvale::Database(file_).QueryInt(e.stored_sql, e.row - 4), e.stored);
+    EXPECT_EQ(w->Nav().CurrentNodeKey(), way.node);
+    EXPECT_EQ(w->treExplorer->SelectedKey(), way.node);
+    EXPECT_TRUE(
+        w->lblTitle->text().endsWith(QString::fromStdString(w->treExplorer->Caption(way.node))))
+        << w->lblTitle->text().toStdString();
+    EXPECT_EQ(w->Editor().view.RoundTabKey, way.tab);
+    QWidget* focus = QApplication::focusWidget();
+    if (pressed.window && !e.away &&
+        w->treExplorer->viewport()->rect().contains(
+            w->treExplorer->viewport()->mapFrom(w.get(), pressed.at))) {
+      EXPECT_EQ(focus, w->treExplorer) << (focus ? focus->metaObject()->className() : "nothing");
+    } else {
+      // Where a command leaves it, or a refusal: on the grid of the view shown.
+      EXPECT_TRUE(focus && (focus == w->vsgGrid0 || w->vsgGrid0->isAncestorOf(focus)))
+          << (focus ? focus->metaObject()->className() : "nothing");
+    }
     w.reset();
     ryvale::app::DBDisConnect();
   }

@@ -457,24 +457,32 @@ TEST_F(WindowsOverTheGridTest, AHeatOfAnotherRoundNeverRefusesAnEntry) {
 }
 
 // Another program takes the keyboard while a time or a bib is being typed (the PDF viewer opening
-// after 出力中): nothing is stored of what was typed so far, which stays open in its cell, and the
-// keys typed once the keyboard is back finish it.
+// after 出力中): nothing is stored of what was typed so far, which stays open in its cell. The keys
+// typed once the keyboard is back are never joined to it (the operator may type the rest, or the
+// whole again): the box names what was typed before and the keys typed after, nothing is stored,
+// and the whole typed again is.
 TEST_F(WindowsOverTheGridTest, ACellCutShortByAnotherProgramsWindowKeepsItsText) {
   struct Case {
     const char* name;
     int col;
+    const char* caption;
     const char* before;  // typed before the other window takes the keyboard
     const char* after;   // typed once it is back
+    const char* named;   // the keys the box names
+    const char* whole;   // typed again once the box is answered
     const char* column;  // of the row of place 2
     int64_t stored;
   };
   const Case cases[] = {
-      {"a time", rc::kRec, "48", "45\r", "記録", 4845},
-      {"a bib", rc::kNumber, "10", "5\r", "レーン", 5},
+      {"a time, its rest typed", rc::kRec, "記録", "48", "45\r", "45 Enter", "4845\r", "記録",
+       4845},
+      {"a time typed again", rc::kRec, "記録", "48", "4845\r", "4845 Enter", "4845\r", "記録",
+       4845},
+      {"a bib, its rest typed", rc::kNumber, "№", "10", "5\r", "5 Enter", "105\r", "レーン", 5},
   };
-  ryvale::test::ScriptedPrompter prompter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ryvale::test::ScriptedPrompter prompter;
     // Place 1 holds a time: a part of a time is completed from the row above.
     Database(file_).Execute(
         "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 1, 4, NULL),"
@@ -503,12 +511,22 @@ TEST_F(WindowsOverTheGridTest, ACellCutShortByAnotherProgramsWindowKeepsItsText)
               0u);
     keys.Type(QString::fromUtf8(c.after));
     KeyQueue::Drain();
+    EXPECT_EQ(stored(), std::nullopt);
+    std::vector<std::string> told;
+    for (const auto& m : prompter.messages) told.push_back(m.text);
+    EXPECT_EQ(told,
+              std::vector<std::string>{
+                  std::string(c.caption) + "「" + c.before +
+                  "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。\n\n" +
+                  ryvale::editing::kKeysNotEnteredLine + c.named});
+    keys.Type(QString::fromUtf8(c.whole));
+    KeyQueue::Drain();
     EXPECT_EQ(stored(), c.stored);
+    EXPECT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(Database(file_).QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE"
                                        " [種目ID] = 16 AND [画面表示順] = 1"),
               4761);
   }
-  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
 }
 
 // Another program holds the meet locked as a bib is entered: the error box comes up, and while it

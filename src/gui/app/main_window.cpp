@@ -43,6 +43,7 @@
 #include "editing/edit_menus.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
+#include "gui/core/menu_click_through.h"
 #include "gui/core/twips.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/race_event_gui.h"
@@ -152,6 +153,9 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   setObjectName("Frm0000");
   setWindowTitle(ryvale::kProductName);
   cmds_ = ryvale::gui::BuildMainCommands(*this);
+  // A click that closes a menu goes on to where it points.
+  auto* click_through = new ryvale::gui::MenuClickThrough(this);
+  for (const auto& [name, menu] : cmds_.menus) click_through->Watch(menu);
   GateCommands(false);
   WatchCommandsForViews(false);
   grid_host_ = std::make_unique<MainGridHost>(*this);

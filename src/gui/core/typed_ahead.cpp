@@ -51,24 +51,32 @@ class KeyWords {
   void Add(const QString& word, bool text) {
     if (word.isEmpty()) return;
     const bool typed = IsTypedText(word, text);
-    if (typed && last_typed_ && !words_.isEmpty()) {
-      words_.back() += word;
+    if (typed && !words_.empty() && words_.back().second) {
+      words_.back().first += word;
     } else {
-      words_ << word;
+      words_.emplace_back(word, typed);
     }
-    last_typed_ = typed;
   }
-  bool Empty() const { return words_.isEmpty(); }
-  bool EndsInText() const { return last_typed_; }
-  std::string Joined() const { return words_.join(' ').toStdString(); }
+  // The words of `more` after these, typed text joining typed text as Add joins it.
+  void Append(const KeyWords& more) {
+    for (const auto& [word, typed] : more.words_) Add(word, typed);
+  }
+  bool Empty() const { return words_.empty(); }
+  bool EndsInText() const { return !words_.empty() && words_.back().second; }
+  std::string Joined() const {
+    QStringList words;
+    for (const auto& [word, typed] : words_) words << word;
+    return words.join(' ').toStdString();
+  }
 
  private:
-  QStringList words_;
-  bool last_typed_ = false;
+  std::vector<std::pair<QString, bool>> words_;  // each with whether it is typed text
 };
 
 // Keys a job's hold took and no box has named yet.
 KeyWords held_while_busy;
+// A key taken from a cell as it closes, for the box its closing brings (NameInTheNextBox).
+KeyWords named_first;
 // The busy windows of the jobs running now, and how many job holds there are.
 QList<QPointer<QWidget>> busy_windows;
 int job_holds = 0;
@@ -151,6 +159,17 @@ QString TypedKeyName(const QKeyEvent& key) {
   return QKeySequence(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, code))
       .toString(QKeySequence::PortableText);
 }
+
+void NameInTheNextBox(const QEvent& typed) {
+  named_first = {};
+  if (typed.type() == QEvent::InputMethod) {
+    named_first.Add(static_cast<const QInputMethodEvent&>(typed).commitString(), true);
+  } else if (typed.type() == QEvent::KeyPress) {
+    named_first.Add(TypedKeyName(static_cast<const QKeyEvent&>(typed)), false);
+  }
+}
+
+bool NamedByABox() { return std::exchange(named_first, {}).Empty(); }
 
 std::string TakeTypedAhead(bool* ends_in_text) {
   KeyWords words;
@@ -731,7 +750,12 @@ bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
         bringing_up = false;
         // After the show, when the box is the one up and takes the keys named before it showed.
         QMetaObject::invokeMethod(
-            this, [this] { ShowNamed(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+              ShowNamed();
+              SayHowToAnswer();
+            },
+            Qt::QueuedConnection);
       }
       return false;
     case QEvent::Hide:
@@ -820,6 +844,19 @@ void BlindTypingHold::ShowNamed() {
   }
   to_name_.clear();
   SetShownMessageText(shown);
+  SayHowToAnswer();
+}
+
+void BlindTypingHold::SayHowToAnswer() {
+  if (job_ || !named_) return;
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box || (box_ && box != box_) || !AnsweredOnlyOnPurpose(box)) return;
+  QString shown = ShownMessageText();
+  const QString how = QString::fromUtf8(kAnsweredOnPurposeLine);
+  const qsizetype at = shown.lastIndexOf(QString::fromUtf8(editing::kKeysNotEnteredLine));
+  if (at < 0 || shown.contains(how)) return;
+  shown.insert(at, how + QLatin1Char('\n'));
+  SetShownMessageText(shown);
 }
 
 namespace {
@@ -829,8 +866,9 @@ namespace {
 int ShowNamingKeys(const std::string& text, size_t keys_at,
                    const std::function<int(const std::string&)>& show) {
   if (bringing_up) return show(text);
-  // Held while a job ran, then typed ahead of the box.
-  KeyWords keys = std::exchange(held_while_busy, {});
+  // Taken from the cell the box came up over, held while a job ran, then typed ahead of the box.
+  KeyWords keys = std::exchange(named_first, {});
+  keys.Append(std::exchange(held_while_busy, {}));
   TakeTypedAheadInto(keys);
   BlindTypingHold hold(keys.EndsInText(), !keys.Empty());
   bringing_up = true;

@@ -89,6 +89,8 @@ class BlindTypingHold : public QObject {
   bool Answered() const;
   void Name(const QString& word, bool text);
   void ShowNamed();
+  // A question answered only on purpose that names keys says how it is answered.
+  void SayHowToAnswer();
   const bool job_ = false;
   QPointer<QWidget> busy_;
   std::chrono::milliseconds last_{};
@@ -101,6 +103,12 @@ class BlindTypingHold : public QObject {
   std::unique_ptr<FocusBelow> below_;
   std::unique_ptr<QAbstractNativeEventFilter> core_keys_;
 };
+
+// A key (or an input method's text) taken from a cell as the cell is closed, to be named first by
+// a box its closing brings up. Taken back by NamedByABox: false while no box named it, and the key
+// is then the caller's to give on.
+void NameInTheNextBox(const QEvent& typed);
+bool NamedByABox();
 
 // Shows a box that may come up while the operator types (a refused entry, a viewer that failed
 // late, an error nobody expected, a device's message) through `shows`: the keys typed ahead of
@@ -135,6 +143,12 @@ class HoldingKeysPrompter final : public Prompter {
   Prompter& inner_;
   Prompter* previous_;
 };
+
+// The line a question answered only on purpose adds once it names keys typed for a grid, above
+// them: why an Enter typed on purpose is named too, and what answers it.
+inline constexpr const char* kAnsweredOnPurposeLine =
+    "Enter は入力中のキーと見分けられないため、答えになりません。Y（はい）、N（いいえ）、"
+    "Esc（いいえ）のキーか、ボタンのクリックで答えてください。";
 
 // The box of keys held while a job ran that no box of the job named.
 inline constexpr const char* kKeysWhileBusy = "処理中に押されたキーは入力されませんでした。";

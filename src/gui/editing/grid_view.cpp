@@ -14,9 +14,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 namespace {
@@ -66,16 +68,42 @@ bool TakesUpTheCell(const QEvent& event) {
   }
 }
 
-// The list of a cell with a drop-down list. Qt takes an arrow, a page key or the wheel on the
-// closed list as a choice made, as it takes a click or Enter in the open list; here they only
-// move through its items, and the cell stores what they chose only as it is left (Enter, Tab, a
-// click elsewhere), never at Escape. Nor is the text typed, matched to an item as the list loses
+// Whether an event types text into a cell: a key with a character of its own (no shortcut), or
+// text an input method commits. Such an event begins an entry; Enter, Tab, Escape, the arrows and
+// the editing keys only finish, leave or change the one open.
+bool TypesText(const QEvent& event) {
+  if (event.type() == QEvent::InputMethod)
+    return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
+  if (event.type() != QEvent::KeyPress) return false;
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = key.text();
+  return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// A copy of a key or of an input method's text, to be given again once the cell it reached is
+// closed.
+std::unique_ptr<QEvent> CopyOfTyping(const QEvent& event) {
+  if (event.type() == QEvent::InputMethod) {
+    auto copy = std::make_unique<QInputMethodEvent>();
+    copy->setCommitString(static_cast<const QInputMethodEvent&>(event).commitString());
+    return copy;
+  }
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.text(),
+                                     key.isAutoRepeat(), key.count());
+}
+
+// The list of a cell with a drop-down list. Qt takes an arrow or a page key on the closed list as
+// a choice made, as it takes a click or Enter in the open list; here they only move through its
+// items, and the cell stores what they chose only as it is left (Enter, Tab, a click elsewhere),
+// never at Escape. Nor is the text typed, matched to an item as the list loses
 // the keyboard, a choice: a menu opened over the cell (Alt and its letter) leaves it open.
 class CellList final : public QComboBox {
  public:
   using QComboBox::QComboBox;
-  // The item shown changes by a key or the wheel on the closed list, or by the text matched as
-  // it loses the keyboard, not by a choice.
+  // The item shown changes by a key on the closed list, or by the text matched as it loses the
+  // keyboard, not by a choice.
   bool Moving() const { return moving_; }
 
  protected:
@@ -83,10 +111,9 @@ class CellList final : public QComboBox {
     const QScopedValueRollback moving(moving_, true);
     QComboBox::keyPressEvent(event);
   }
-  void wheelEvent(QWheelEvent* event) override {
-    const QScopedValueRollback moving(moving_, true);
-    QComboBox::wheelEvent(event);
-  }
+  // The wheel over the cell changes nothing: a turn meant for the grid would replace the status
+  // typed (its short form included) with a word of the list.
+  void wheelEvent(QWheelEvent* event) override { event->accept(); }
   void focusOutEvent(QFocusEvent* event) override {
     const QScopedValueRollback moving(moving_, true);
     QComboBox::focusOutEvent(event);
@@ -135,6 +162,8 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   editor->setFont(option.font);
   view_.open_editor_ = editor;
   view_.cut_short_ = false;
+  view_.left_for_menu_ = false;
+  view_.ForgetEntryFinished();
   view_.editing_index_ = index;
   view_.grid().SetEditorOpen(true);
   return editor;
@@ -190,12 +219,36 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
       static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
     // Alt, or Alt and a menu's letter: the menu bar gives the keyboard back to this editor when
     // it is left, with what was typed still in it; a command chosen there passes the view gate.
+    if (object == view_.open_editor_) view_.left_for_menu_ = true;
     return false;
   }
-  if (TakesUpTheCell(*event)) view_.cut_short_ = false;
+  auto* editor = qobject_cast<QWidget*>(object);
+  if (editor && editor == view_.open_editor_ && TypesText(*event) &&
+      (view_.cut_short_ || view_.left_for_menu_)) {
+    // Typing resumed in a cell another window took the keyboard from is never joined to what the
+    // cell holds. Typing cut short by another program is a part: it is named, not saved, with what
+    // is typed now. An entry left open by a menu is finished as Enter finishes it, and what is
+    // typed now begins the next entry (or is named, with the keys after it, by a box the save
+    // brings).
+    NameInTheNextBox(*event);
+    if (!view_.cut_short_) view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
+    view_.left_for_menu_ = false;
+    QPointer<GridView> view(&view_);
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // No box came to name it: it types into the cell the cursor stands on now.
+    if (!NamedByABox() && view) {
+      const std::unique_ptr<QEvent> again = CopyOfTyping(*event);
+      QApplication::sendEvent(view, again.get());
+    }
+    return true;
+  }
+  if (TakesUpTheCell(*event)) {
+    view_.cut_short_ = false;
+    view_.left_for_menu_ = false;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    auto* editor = qobject_cast<QWidget*>(object);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor) {
       view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
       // Closed at once, not after the queued close Qt would post: keys typed ahead of the save
@@ -342,6 +395,8 @@ void GridView::SetScrollCompanion(QAbstractItemView* companion) {
 }
 
 void GridView::Rebuild() {
+  ++rebuilds_;
+  ForgetEntryFinished();
   editing::GridModel& g = grid();
   const bool was = syncing_;
   syncing_ = true;
@@ -568,7 +623,29 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   }
 }
 
+void GridView::ForgetEntryFinished() {
+  finished_ = QPersistentModelIndex();
+  finished_away_ = false;
+  finished_armed_ = false;
+}
+
+bool GridView::HoldsKeyboard() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == this || isAncestorOf(focus));
+}
+
+void GridView::TypedAfterAWayOut(const QEvent& event) {
+  if (state() == QAbstractItemView::EditingState || !finished_.isValid()) return;
+  const bool next = finished_armed_ && finished_ == currentIndex() && TypesText(event);
+  ForgetEntryFinished();
+  if (!next) return;
+  // The entry saved here is finished: what is typed now goes to the next, as after Enter.
+  int enter = 13;
+  editor_.vsgGrid_KeyPress(index_, enter);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+  TypedAfterAWayOut(*event);
   if (state() != QAbstractItemView::EditingState) {
     if (event->matches(QKeySequence::Copy)) return editor_.mnuEditCopy_Click();
     if (event->matches(QKeySequence::Cut)) return editor_.mnuEditCut_Click();
@@ -622,9 +699,18 @@ bool GridView::CommitOpenEditor() {
   clicked_ = QPersistentModelIndex();
   QWidget* editor = open_editor_;
   if (!editor) return true;
+  const QPersistentModelIndex at = editing_index_;
+  const bool away = !HoldsKeyboard();
+  const int rebuilds = rebuilds_;
   emit delegate_->commitData(editor);
   emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
-  return editor_.LastEditStood();
+  const bool stood = editor_.LastEditStood();
+  if (stood && at.isValid() && at == currentIndex() && rebuilds == rebuilds_) {
+    finished_ = at;
+    finished_away_ = away;
+    finished_armed_ = false;
+  }
+  return stood;
 }
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -651,6 +737,7 @@ void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
+  ForgetEntryFinished();
   if (event->button() == Qt::RightButton) {
     RightButton(event->position().toPoint(), *this);
     return;
@@ -671,7 +758,29 @@ bool GridView::eventFilter(QObject* object, QEvent* event) {
 
 void GridView::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
+  if (finished_.isValid() && finished_away_) finished_armed_ = true;
   editor_.vsgGrid_GotFocus(index_);
+}
+
+void GridView::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+      // A dialog, a box or a menu: the keyboard comes back here from it.
+      if (finished_.isValid()) finished_away_ = true;
+      break;
+    default:
+      // The operator took the keyboard elsewhere in the window.
+      if (!HoldsKeyboard()) ForgetEntryFinished();
+      break;
+  }
+}
+
+void GridView::inputMethodEvent(QInputMethodEvent* event) {
+  TypedAfterAWayOut(*event);
+  QTableView::inputMethodEvent(event);
 }
 
 void GridView::OnHeaderClicked(int section) {

@@ -90,6 +90,8 @@ class GridView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -130,6 +132,22 @@ class GridView : public QTableView {
   // Another program took the keyboard while the open editor was being typed into, and nothing
   // has been typed into it since: what it holds is a part, never to be saved by leaving it.
   bool cut_short_ = false;
+  // A menu took the keyboard from the open editor (Alt, Alt and a letter), and nothing has taken
+  // the cell up since: text typed into it begins the next entry.
+  bool left_for_menu_ = false;
+  // The cell a way out saved while the cursor stayed on it (a command that passed the view gate):
+  // once the keyboard has been in another window (a dialog, a menu) and is back, text typed begins
+  // the next entry, as after Enter, and never replaces what was saved there unseen.
+  QPersistentModelIndex finished_;
+  bool finished_away_ = false;
+  bool finished_armed_ = false;
+  int rebuilds_ = 0;
+  void ForgetEntryFinished();
+  // A key or an input method's text reaching the grid with no cell open: text typed on the cell
+  // a way out finished moves on first, as Enter would.
+  void TypedAfterAWayOut(const QEvent& event);
+  // Whether the grid or its open editor has the keyboard.
+  bool HoldsKeyboard() const;
   // A click on the cell the cursor stands on opens it once no double click has come; keys typed
   // meanwhile open it themselves.
   QTimer* click_open_ = nullptr;

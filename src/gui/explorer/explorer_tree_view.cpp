@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <utility>
 
 #include "core/error.h"
 #include "gui/explorer/node_images.h"
@@ -47,8 +48,12 @@ ExplorerTreeView::ExplorerTreeView(QWidget* parent)
   setExpandsOnDoubleClick(false);
   setUniformRowHeights(true);
   setIconSize(QSize(kNodeImageSize, kNodeImageSize));
+  // A click takes the keyboard only once the press has passed the gate (mousePressEvent).
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) emit NodeClicked(index.data(kKeyRole).toString());
+    // Not a second time for a view's node chosen as the button went down.
+    const QString key = index.data(kKeyRole).toString();
+    if (index.isValid() && key != std::exchange(chosen_at_press_, {})) emit NodeClicked(key);
   });
 }
 
@@ -138,9 +143,21 @@ QRect ExplorerTreeView::NodeRect(std::string_view key) const {
 
 void ExplorerTreeView::mousePressEvent(QMouseEvent* e) {
   const QString key = indexAt(e->position().toPoint()).data(kKeyRole).toString();
+  chosen_at_press_.clear();
+  // An open cell is saved (or named) before the explorer takes the keyboard or marks a node, so
+  // that a box the save brings comes first; the button then comes up over the box, and a view's
+  // node is chosen here, not at a release that never comes.
+  if (press_gate_ && !press_gate_()) return;
+  setFocus(Qt::MouseFocusReason);
   // The right button selects through the navigation, not through the view.
   if (e->button() != Qt::RightButton) QTreeView::mousePressEvent(e);
   emit MouseDown(ButtonCode(e->button()), key);
+  if (e->button() == Qt::LeftButton && key.startsWith('C')) ChooseAtPress(key);
+}
+
+void ExplorerTreeView::ChooseAtPress(const QString& key) {
+  chosen_at_press_ = key;
+  emit NodeClicked(key);
 }
 
 void ExplorerTreeView::keyPressEvent(QKeyEvent* e) {

@@ -4,6 +4,7 @@
 // reports clicks, right presses and its focus by node key.
 
 #include <QTreeView>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -43,9 +44,13 @@ class ExplorerTreeView : public QTreeView, public explorer::TreeControl {
   // While a key moves the selection: a node reached so is drawn, but what asks the operator
   // (a modal dialog) waits for Enter on it.
   bool MovingByKeyboard() const { return keyboard_move_; }
+  // The gate a press of the mouse passes before the explorer takes the keyboard or marks another
+  // node: false when what it saved did not stand, and the press then does nothing.
+  void SetPressGate(std::function<bool()> gate) { press_gate_ = std::move(gate); }
 
  signals:
-  // A node was clicked with the left button, or a view node was reached with the keyboard.
+  // A node was clicked with the left button (a view's node as the button goes down, a grouping
+  // node as it comes up), or a view node was reached with the keyboard.
   void NodeClicked(const QString& key);
   // A mouse button went down over key ("" over no node). button: 1 left, 2 right, 4 middle.
   void MouseDown(int button, const QString& key);
@@ -60,12 +65,17 @@ class ExplorerTreeView : public QTreeView, public explorer::TreeControl {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
+  // A view's node chosen as the mouse button goes down: its release may never come (a box the
+  // gate brings takes it), and it chooses nothing a second time.
+  void ChooseAtPress(const QString& key);
   QStandardItem* Item(std::string_view key) const;
   void Forget(QStandardItem* item);
 
   QStandardItemModel* model_;
   std::map<std::string, QStandardItem*, std::less<>> items_;
   bool keyboard_move_ = false;
+  std::function<bool()> press_gate_;
+  QString chosen_at_press_;  // the view's node the last press chose
 };
 
 }  // namespace ryvale::gui

@@ -47,9 +47,12 @@ NavigationBinding::NavigationBinding(NavigationWidgets widgets, Database& db, QO
   controls_.empty_main_grid = w_.empty_main_grid;
 
   ExplorerTreeView* tree = w_.tree;
+  tree->SetPressGate([this] { return !w_.save_open_cells || w_.save_open_cells(); });
   connect(tree, &ExplorerTreeView::NodeClicked, this, [this](const QString& key) {
-    if (w_.save_open_cells) w_.save_open_cells();
-    nav_.treExplorer_NodeClick(key.toStdString());
+    if (!w_.save_open_cells || w_.save_open_cells()) nav_.treExplorer_NodeClick(key.toStdString());
+    // The explorer marks the view shown: the one chosen, or the one the operator stays on. (A
+    // grouping node only opens or closes.)
+    if (key.startsWith('C')) MarkViewShown();
   });
   connect(tree, &ExplorerTreeView::MouseDown, this, [this](int button, const QString& key) {
     nav_.treExplorer_MouseDown(static_cast<explorer::MouseButton>(button), key.toStdString());
@@ -191,6 +194,12 @@ bool NavigationBinding::eventFilter(QObject* watched, QEvent* event) {
   wheel_turning_ = false;
   if (to != from && to >= 0) ChooseRoundTab(to);
   return true;
+}
+
+void NavigationBinding::MarkViewShown() {
+  const std::string& shown = nav_.CurrentNodeKey();
+  if (shown.empty() || !w_.tree->Exists(shown) || w_.tree->SelectedKey() == shown) return;
+  w_.tree->Select(shown);
 }
 
 void NavigationBinding::SetTitle(const std::string& text) {

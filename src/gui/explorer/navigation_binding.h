@@ -106,6 +106,9 @@ class NavigationBinding : public QObject, public explorer::NavigationPort {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The explorer's mark back on the view shown when a click did not go on to another.
+  void MarkViewShown();
+
   NavigationWidgets w_;
   MenuStateControls controls_;
   explorer::Navigator nav_;
