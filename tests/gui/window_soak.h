@@ -51,6 +51,7 @@ inline constexpr int kRelay = 21;  // the 4x400mR 決勝, eight teams
 inline constexpr int kJump = 31;   // the long jump, four jumpers
 inline constexpr int kRoad =
     41;  // a road race (times h:mm:ss), 決勝 of eight runners (bibs 201-208)
+inline constexpr int kCombined = 51;  // a combined event's points, four athletes
 
 // The entry slots the soak read (soak::MeetState's member named as Qt's keyword).
 const std::vector<soak::Slot>& EntrySlots(const soak::MeetState& m);
@@ -70,6 +71,7 @@ struct Action {
   std::string typed;
   std::string way;      // see kWays and kOrderWays
   bool escape = false;  // a box is answered by Escape, not by its default button
+  bool yes = false;     // a box that asks is answered by its はい
   bool here() const { return !node.empty() && node[0] == '@'; }
   std::string Node() const { return here() ? node.substr(1) : node; }
   std::string Text() const;
@@ -83,8 +85,16 @@ extern const std::vector<std::string> kOrderWays;
 
 std::vector<Action> Parse(const std::string& text);
 std::string Joined(const std::vector<Action>& actions);
-// An action drawn for a run number: which event, row, column, what is typed and the way out.
-Action Draw(std::mt19937& rng);
+// An action drawn for a run number: which event, row, column, what is typed and the way out; the
+// short form leaves out the ways in `left_out`.
+Action Draw(std::mt19937& rng, const std::set<std::string>& left_out = {});
+
+// Whether the operator typed a status (its word or its short form) rather than a time or a mark.
+bool IsStatusTyped(const std::string& typed);
+
+// What broke: the kind of fault a failure's text tells (the invariant and what it names, numbers
+// left out), which a run reports once and a shrunk run keeps.
+std::string Reason(const std::string& why);
 
 // What a run did: actions played by way, and the invariants checked.
 struct Tally {
@@ -95,6 +105,16 @@ struct Tally {
   int boxes = 0;
   int answered_by_typing = 0;  // boxes that took a key typed on after a pause as their answer
   int notices_rebuilt = 0;     // next-round notices answered yes: the final built again
+  int answered_yes = 0;        // boxes answered by their はい
+  int heats_received = 0;      // heats the device sent and the program stored
+  int other_saves = 0;         // saves of the other copy of the program
+  int failures = 0;            // actions after which an invariant broke
+};
+
+// An invariant broken after an action: the action's index and what broke.
+struct Failure {
+  size_t action = 0;
+  std::string why;
 };
 
 // The program's boxes as they come up on screen, their texts and answers noted; an error box is
@@ -160,6 +180,7 @@ struct OpenCell {
 class WindowSoak : public MeetWindowTest {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
   static int RoundOfTab(const std::string& tab) { return tab == "K2" ? 2 : 0; }
   static int EventOfNode(const std::string& node) { return std::stoi(node.substr(2)); }
@@ -181,9 +202,13 @@ class WindowSoak : public MeetWindowTest {
   // The cell the open editor of grid `index` stands on, as it opens.
   OpenCell CellOf(Frm0000& w, int index);
   // The cells closed since the last look: Escape stored nothing; else what was typed stands on
-  // the row it was typed on, or a box named it as typed.
+  // the row it was typed on, or a box named it as typed; no cell closes with two entries joined.
   std::vector<OpenCell> JudgeClosedCells(const Action& a, const soak::MeetState& before,
                                          std::string& why);
+  // Every entry the action typed reached a cell whole, or a box named it.
+  void JudgeEntries(const std::vector<OpenCell>& closed, size_t boxes_before, std::string& why);
+  // Types an entry where the keyboard is, noting it among the entries typed.
+  void TypeEntry(KeyQueue& keys, const std::string& text, const std::string& then = "");
 
   // Notes every cell editor of the window as it opens and closes, and Escape pressed in one.
   class EditorWatch : public QObject {
@@ -230,9 +255,12 @@ class WindowSoak : public MeetWindowTest {
   std::set<soak::AthleteKey> Touched(const std::vector<OpenCell>& cells,
                                      const soak::MeetState& before, const soak::MeetState& after);
   // Every athlete the action did not type on keeps his time, status and remark; places as the
-  // rules give them in every heat without a lane twice; every round settled.
+  // rules give them in every heat without a lane twice; every round settled. What was broken
+  // before the action (a fault a run went on after) is judged no more.
   void CheckTheMeet(const soak::MeetState& before, const soak::MeetState& after,
                     const std::set<soak::AthleteKey>& touched, std::string& why);
+  // Every athlete of a heat, as the soak engine keys them.
+  std::set<soak::AthleteKey> HeatAthletes(const soak::MeetState& m, int event, int round, int heat);
 
   // ---- reaching a cell and leaving it (window_soak_ways.cpp) --------------------------------
 
@@ -247,8 +275,10 @@ class WindowSoak : public MeetWindowTest {
   bool Reach(Frm0000& w, const Action& a);
   // The grid holding the keyboard, with its cell taking what `TextFor` types; nullptr for none.
   gui::GridView* KeyboardOnACell(Frm0000& w, std::string& text, int n);
-  // The way out of the cell typed into.
-  void Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& keys);
+  // The way out of the cell typed into; the athletes a device's heat or the other copy's save
+  // wrote into `touched`, what broke of them into `why`.
+  void Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& keys,
+             std::set<soak::AthleteKey>& touched, std::string& why);
   // The keyboard is back on one of the window's grids (after a menu, a dialog or a box left).
   bool KeyboardOnTheGrid(Frm0000& w);
   // A running-order button of the runner grid, by its name.
@@ -258,6 +288,17 @@ class WindowSoak : public MeetWindowTest {
   // The legs after a running-order button.
   void CheckOrder(const Action& a, int64_t team, int runner_row,
                   const std::vector<std::string>& was, std::string& why);
+
+  // ---- the device and the other copy (window_soak_others.cpp) ---------------------------------
+
+  // The photo-finish device sends the heat of the next race, as a real device does, through the
+  // receiver on its port (connected at the first heat): a few lanes of the heat in an order and
+  // times drawn from `n`. The lanes sent stand with the times sent.
+  void DeviceHeat(Frm0000& w, int n, std::set<soak::AthleteKey>& touched, std::string& why);
+  // Another copy of the program, on a connection of its own to the file, types an entry into a
+  // row of the round the window shows (the 200m's 予選 where it shows none) and saves it: a time,
+  // a status or a bib drawn from `n`.
+  void OtherCopySaves(Frm0000& w, int n, std::set<soak::AthleteKey>& touched, std::string& why);
 
   // ---- the checker (window_soak_checker.cpp) ------------------------------------------------
 
@@ -299,11 +340,15 @@ class WindowSoak : public MeetWindowTest {
                   const std::map<int64_t, std::string>& nobodys, const std::string& settings_before,
                   size_t boxes_before, size_t errors_before, std::set<soak::AthleteKey> touched,
                   const WindowPlay& play, std::string& why, bool played = true);
-  // Plays the actions from the fresh meet; the index of the first that broke, -1 for none.
-  int Run(const std::vector<Action>& actions, std::string& why);
-  // The fewest of the actions up to the one that broke that still break the same way.
-  std::vector<Action> Shrink(std::vector<Action> actions, const std::string& failure);
-  void Soak(uint32_t seed, int count);
+  // Plays the actions from the fresh meet, going on after a failure unless `first_only`; what
+  // broke, action by action.
+  std::vector<Failure> Run(const std::vector<Action>& actions, bool first_only = false);
+  // The fewest of the actions up to the one that broke that still break first at the last of
+  // them, for the same reason.
+  std::vector<Action> Shrink(std::vector<Action> actions, const std::string& reason);
+  // A run of `count` actions drawn from its run number.
+  void Soak(uint32_t number, int count, const std::set<std::string>& left_out = {});
+  // Plays the actions and reports each distinct fault they find, shrunk.
   void Check(std::vector<Action> actions, const std::string& name);
   // The totals of the runs played: actions by way, invariants checked.
   void PrintTally() const;
@@ -313,6 +358,17 @@ class WindowSoak : public MeetWindowTest {
   HoldClock* clock_ = nullptr;
   EditorWatch* watch_ = nullptr;
   soak::AthleteKey checked_;  // the athlete of the lane the checker way clicked
+  // Where the meet's invariants broke in the run (a heat, the settle), told once.
+  std::set<std::string> reported_;
+  // Every entry typed in the run, and those of the action playing.
+  std::set<std::string> typed_texts_;
+  std::vector<std::string> entries_;
+  // The rows of the heat the device sent in the action playing: an athlete it puts on a row
+  // comes without what he held aside.
+  std::set<int64_t> device_rows_;
+  // The photo-finish device's end of the port (a pseudo-terminal), and the program's.
+  int device_ = -1;
+  int port_ = -1;
   // The rounds (event, round) built again in the run.
   std::set<std::pair<int, int>> rebuilt_;
   fs::path fresh_ = dir_.path() / "fresh.qrl";

@@ -1,6 +1,7 @@
-// The window soak's actions: their text (a replay), and the draw of a run's actions from its
-// run number.
+// The window soak's actions: their text (a replay), the draw of a run's actions from its run
+// number, and the reason a failure's text tells.
 
+#include <cctype>
 #include <random>
 #include <sstream>
 
@@ -12,13 +13,17 @@ std::string Action::Text() const {
   const std::string row =
       heat > 1 ? std::to_string(heat) + "." + std::to_string(place) : std::to_string(place);
   return node + " " + tab + " " + row + " " + column + " " + typed + " " + way +
-         (escape ? " esc" : "");
+         (escape ? " esc" : "") + (yes ? " yes" : "");
 }
 
+// "altclick": Alt and a menu's letter over the open cell, then a click on another cell and the
+// next entry typed there; "device": the photo-finish device sends the next race's heat while the
+// cell is open, then Enter; "other": the other copy of the program saves an entry of the round
+// while the cell is open, then Enter.
 const std::vector<std::string> kWays = {
-    "enter",   "tab",         "click", "roundtab", "wheel", "f6",     "explorer",
-    "entry",   "checker",     "f5",    "menu",     "close", "escape", "list",
-    "altmenu", "eventdialog", "print", "altesc",   "alte",  "blind",  "pause"};
+    "enter",   "tab",    "click", "roundtab", "wheel",  "f6",       "explorer", "entry",
+    "checker", "f5",     "menu",  "close",    "escape", "list",     "altmenu",  "eventdialog",
+    "print",   "altesc", "alte",  "blind",    "pause",  "altclick", "device",   "other"};
 const std::vector<std::string> kOrderWays = {"in",  "no0", "no1",   "no2",
                                              "no3", "no4", "clear", "altc"};
 
@@ -34,8 +39,10 @@ std::vector<Action> Parse(const std::string& text) {
     const size_t dot = row.find('.');
     a.heat = dot == std::string::npos ? 1 : std::stoi(row.substr(0, dot));
     a.place = std::stoi(dot == std::string::npos ? row : row.substr(dot + 1));
-    std::string more;
-    a.escape = (in >> more) && more == "esc";
+    for (std::string more; in >> more;) {
+      a.escape = a.escape || more == "esc";
+      a.yes = a.yes || more == "yes";
+    }
     out.push_back(a);
   }
   return out;
@@ -47,30 +54,40 @@ std::string Joined(const std::vector<Action>& actions) {
   return out;
 }
 
-Action Draw(std::mt19937& rng) {
+Action Draw(std::mt19937& rng, const std::set<std::string>& left_out) {
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> statuses = {"失格", "欠場", "棄権"};
+  // The words and their short forms (dq, dns, dnf, nm), as the operator types them.
+  const std::vector<std::string> statuses = {"失格", "欠場", "棄権", "dq", "dns", "dnf", "nm"};
+  const auto status = [&] { return statuses[static_cast<size_t>(pick(7))]; };
   Action a;
-  const int event = pick(9);
+  const int event = pick(11);
   a.place = 1 + pick(8);
-  a.way = kWays[static_cast<size_t>(pick(static_cast<int>(kWays.size())))];
+  do {
+    a.way = kWays[static_cast<size_t>(pick(static_cast<int>(kWays.size())))];
+  } while (left_out.count(a.way));
   a.escape = pick(4) == 0;
+  // Now and then a box that asks is answered yes.
+  a.yes = !a.escape && pick(6) == 0;
   if (event == 0 || event == 1) {
     a.node = "C4000016";
     a.tab = pick(3) == 0 ? "K2" : "K0";
     if (a.tab == "K0") a.heat = 1 + pick(2);
-    const int kind = pick(5);
+    const int kind = pick(6);
     if (kind <= 1) {
       a.column = "NUMBER";
       a.typed = std::to_string(101 + pick(16));
     } else if (kind == 2) {
       a.column = "SK";
-      a.typed = statuses[static_cast<size_t>(pick(3))];
+      a.typed = status();
     } else if (kind == 3 && pick(2) == 0) {
       a.column = "WIND";
       a.place = a.heat;
       a.heat = 1;
       a.typed = std::to_string(pick(50) - 20);
+    } else if (kind == 4 && pick(2) == 0) {
+      // A status typed as the time.
+      a.column = "REC";
+      a.typed = status();
     } else {
       a.column = "REC";
       a.typed = std::to_string(2000 + pick(400));
@@ -84,17 +101,32 @@ Action Draw(std::mt19937& rng) {
       a.typed = std::to_string(1 + pick(8));
     } else if (kind == 2) {
       a.column = "SK";
-      a.typed = statuses[static_cast<size_t>(pick(3))];
+      a.typed = status();
     } else {
       a.column = "REC";
       a.typed = std::to_string(3100 + pick(400));
     }
-  } else if (event == 3) {
-    a.node = "C5000031";
+  } else if (event == 3 || event == 9) {
+    // The long jump (wind measured): a mark, a mark with its wind, a foul, a status; or a
+    // combined event's points.
+    const bool combined = event == 9;
+    a.node = combined ? "C5000051" : "C5000031";
     a.tab = "F0";
     a.place = 1 + pick(4);
     a.column = "REC";
-    a.typed = std::to_string(600 + pick(200));
+    const int kind = pick(6);
+    if (combined) {
+      a.typed = kind == 0 ? status() : std::to_string(4000 + pick(3000));
+    } else if (kind <= 1) {
+      a.typed = std::to_string(600 + pick(200));
+    } else if (kind == 2) {
+      a.typed = std::to_string(600 + pick(200)) + (pick(2) ? "+" : "-") +
+                std::to_string(pick(30) + (pick(2) ? 0 : 10));
+    } else if (kind == 3) {
+      a.typed = pick(2) ? "x" : "×";
+    } else {
+      a.typed = status();
+    }
   } else if (event == 4) {
     a.node = "C2000021";
     a.tab = "K0";
@@ -118,7 +150,7 @@ Action Draw(std::mt19937& rng) {
       a.typed = std::to_string(201 + pick(8));
     } else if (kind == 1) {
       a.column = "SK";
-      a.typed = statuses[static_cast<size_t>(pick(3))];
+      a.typed = status();
     } else {
       a.column = "REC";
       a.typed = "1" + std::to_string(10 + pick(40)) + std::to_string(10 + pick(50));
@@ -132,10 +164,36 @@ Action Draw(std::mt19937& rng) {
     a.typed = std::to_string(1 + pick(8));
     a.way = "offon";
     a.escape = false;
+    a.yes = false;
   }
   // Often the next entry is typed where the keyboard is (the next row after Enter).
   if (a.column != "CHECKER" && pick(3) == 0) a.node = "@" + a.node;
   return a;
+}
+
+bool IsStatusTyped(const std::string& typed) {
+  static const std::set<std::string> kWords = {"失格", "欠場", "棄権", "途棄", "記ﾅｼ"};
+  return kWords.count(soak::StatusOf(typed)) > 0;
+}
+
+std::string Reason(const std::string& why) {
+  const size_t cut = why.find_first_of(",:");
+  std::string reason = why.substr(0, cut);
+  if (cut != std::string::npos) {
+    std::istringstream rest(why.substr(cut + 1));
+    std::string next;
+    if (rest >> next) reason += ": " + next;
+  }
+  // Numbers left out: the same fault names other lanes, places and times in a shorter run.
+  std::string out;
+  for (size_t i = 0; i < reason.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(reason[i]))) {
+      out += reason[i];
+    } else if (out.empty() || out.back() != '#') {
+      out += '#';
+    }
+  }
+  return out;
 }
 
 }  // namespace ryvale::test::window_soak

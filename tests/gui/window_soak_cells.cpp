@@ -64,6 +64,8 @@ std::optional<std::string> WindowSoak::Meant(const OpenCell& c, const soak::Meet
   const auto [table, column] = StoredIn(c);
   const std::string& t = c.text;
   if (t.empty()) return std::string();
+  // A status word typed as a time or a mark stands in 失棄 and leaves no time.
+  const std::string status = soak::StatusOf(t);
   try {
     if (table == "マスタ_トラック記録") {
       const int event = EventOfNode(c.node);
@@ -78,14 +80,23 @@ std::optional<std::string> WindowSoak::Meant(const OpenCell& c, const soak::Meet
         return std::nullopt;
       }
       if (c.key == "LANE") return std::to_string(std::stoi(t));
-      if (c.key == "SK") return soak::StatusOf(t);
+      if (c.key == "SK") return status;
       if (c.key == "REC") {
+        if (IsStatusTyped(t)) return std::string();
         const soak::Opt time = soak::StoredTime(m, event, round, t);
         if (!time) return std::nullopt;
         return std::to_string(*time);
       }
     }
     if (column == "風") return std::to_string(std::stoi(t));
+    if (table == "マスタ_フィールド") {
+      if (IsStatusTyped(t)) return std::string();
+      // A mark typed with its wind (612+15): the mark; a foul is no mark, to be refused by name.
+      const std::string mark = t.substr(0, t.find_first_of("+-", 1));
+      if (mark.empty() || mark.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+      return std::to_string(std::stoll(mark));
+    }
     return t;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -94,7 +105,7 @@ std::optional<std::string> WindowSoak::Meant(const OpenCell& c, const soak::Meet
 
 std::string WindowSoak::TextFor(const std::string& node, int grid, const std::string& key,
                                 const std::string& heat_text, int n) {
-  const std::vector<std::string> statuses = {"失格", "欠場", "棄権"};
+  const std::vector<std::string> statuses = {"失格", "欠場", "棄権", "dq", "dns", "dnf", "nm"};
   const int event = EventOfNode(node);
   n = std::abs(n);  // drawn from a wind too, which may be negative
   if (node.rfind("C4", 0) == 0 && grid == 0) {
@@ -104,7 +115,7 @@ std::string WindowSoak::TextFor(const std::string& node, int grid, const std::st
       return std::to_string(100 + 8 * ((n % 5 == 0 ? heat : heat - 1) % 2) + 1 + n % 8);
     }
     if (key == "LANE" && event == kRelay) return std::to_string(1 + n % 8);
-    if (key == "SK") return statuses[static_cast<size_t>(n % 3)];
+    if (key == "SK") return statuses[static_cast<size_t>(n % 7)];
     if (key == "REC" && event == kRoad) {
       return "1" + std::to_string(10 + n % 40) + std::to_string(10 + n % 50);
     }
@@ -112,7 +123,13 @@ std::string WindowSoak::TextFor(const std::string& node, int grid, const std::st
     return "";
   }
   if (node.rfind("C4", 0) == 0 && key == "WIND") return std::to_string(n % 50 - 20);
-  if (node.rfind("C5", 0) == 0 && key == "REC") return std::to_string(600 + n % 200);
+  if (node.rfind("C5", 0) == 0 && key == "REC" && event == kCombined)
+    return std::to_string(4000 + n % 3000);
+  if (node.rfind("C5", 0) == 0 && key == "REC") {
+    // A mark, now and then with its wind.
+    return std::to_string(600 + n % 200) +
+           (n % 3 == 0 ? (n % 2 ? "+" : "-") + std::to_string(n % 25) : std::string());
+  }
   if (node == "C2000021" && grid == 1 && key == "NUMBER") return std::to_string(401 + n % 99);
   if (node == "C2000016" && grid == 0 && key == "NUMBER") {
     // A bib not entered in the round.
@@ -238,6 +255,13 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
       continue;
     }
     if (c.text == c.before || c.text.empty()) continue;
+    // What the cell closed with was typed into it as one entry: never an entry joined to the
+    // text another left open in it.
+    ++tally_.checks["no cell closes with two entries joined"];
+    if (!typed_texts_.count(c.text)) {
+      why = c.node + " " + c.tab + " " + c.key + ": closed with " + c.text + ", two entries joined";
+      continue;
+    }
     ++tally_.checks["typed stands or is named"];
     std::string named;
     if (boxes_) {
@@ -249,6 +273,33 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
         told = told || NamesAsTyped(boxes_->shown[i].text, c.text);
     }
     const std::optional<std::string> meant = Meant(c, before);
+    const std::string status = soak::StatusOf(c.text);
+    if (meant && now == *meant && !told &&
+        (table == "マスタ_トラック記録" || table == "マスタ_フィールド")) {
+      // A status word typed as a time or a mark stands in 失棄; a mark's wind in 風.
+      std::string also, want;
+      if (c.key == "REC" && IsStatusTyped(c.text)) {
+        also = "失格棄権";
+        want = status;
+      } else if (table == "マスタ_フィールド" &&
+                 c.text.find_first_of("+-", 1) != std::string::npos) {
+        also = "風";
+        want = std::to_string(std::stoi(c.text.substr(c.text.find_first_of("+-", 1))));
+      }
+      if (!also.empty()) {
+        const std::string has =
+            Database(file_)
+                .QueryText("SELECT [" + also + "] FROM [" + table + "] WHERE [ID] = ?", cell.id)
+                .value_or("");
+        // The checker's click may have taken the athlete and his status off the row since.
+        const bool off = a.way == "checker" && also == "失格棄権" && has.empty();
+        if (has != want && !off) {
+          why = c.node + " " + c.tab + " " + c.key + ": typed " + c.text + ", " + also + " " +
+                (has.empty() ? "nothing" : has) + ", meant " + want;
+        }
+        continue;
+      }
+    }
     if ((meant && now == *meant) || told) continue;
     // The checker's slot clicked (lane 8) takes lane 8 out of the row that holds it; a status
     // saved on that row goes aside with him, or stays with him on his other row.
@@ -256,7 +307,7 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
       continue;
     if (a.way == "checker" && c.key == "SK" && now.empty()) {
       bool went = false;
-      for (const auto& [h, status] : HeldAside()) went = went || status == c.text;
+      for (const auto& [h, held] : HeldAside()) went = went || held == status;
       Database db(file_);
       went = went || db.QueryInt(
                          "SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [レーン] IS NULL"
@@ -269,6 +320,32 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
           (named.empty() ? ", no box" : ", the boxes: " + named);
   }
   return cells;
+}
+
+void WindowSoak::TypeEntry(KeyQueue& keys, const std::string& text, const std::string& then) {
+  if (text.empty()) return;
+  entries_.push_back(text);
+  typed_texts_.insert(text);
+  keys.Type(QString::fromStdString(text + then));
+}
+
+void WindowSoak::JudgeEntries(const std::vector<OpenCell>& closed, size_t boxes_before,
+                              std::string& why) {
+  if (!why.empty()) return;
+  for (const std::string& entry : std::exchange(entries_, {})) {
+    ++tally_.checks["every entry reaches its cell or a box"];
+    bool reached = false;
+    for (const OpenCell& c : closed) reached = reached || c.text == entry;
+    for (const auto& [editor, cell] : watch_->open)
+      reached =
+          reached || (editor && gui::GridItemDelegate::EditorText(editor).toStdString() == entry);
+    for (size_t i = boxes_before; i < boxes_->shown.size(); ++i)
+      reached = reached || NamesAsTyped(boxes_->shown[i].text, entry);
+    if (!reached) {
+      why = "the entry " + entry + " reached no cell whole, and no box named it";
+      return;
+    }
+  }
 }
 
 }  // namespace ryvale::test::window_soak

@@ -214,12 +214,27 @@ void WindowSoak::CheckTheMeet(const soak::MeetState& before, const soak::MeetSta
   for (const std::string& broken : report.broken) {
     bool skip = false;
     for (const std::string& heat : doubled) skip = skip || broken.rfind(heat, 0) == 0;
+    // A heat (or the settle) a failure of the run named already stays broken as the run goes on.
+    const std::string where = broken.substr(0, broken.find(':'));
     // An entry may name a bib twice while the operator retypes the entries.
-    if (!skip && broken.find(" in two slots") == std::string::npos) {
+    if (!skip && !reported_.count(where) && broken.find(" in two slots") == std::string::npos) {
       why = broken;
+      reported_.insert(where);
       return;
     }
   }
+}
+
+std::set<soak::AthleteKey> WindowSoak::HeatAthletes(const soak::MeetState& m, int event, int round,
+                                                    int heat) {
+  std::set<soak::AthleteKey> out;
+  for (const soak::Slot& s : EntrySlots(m))
+    if (s.event == event && s.round == round && s.heat == heat)
+      out.insert(soak::TrackKey(event, round, heat, s.lane));
+  for (const soak::ResultRow& r : m.results)
+    if (r.event == event && r.round == round && r.heat == heat && r.lane)
+      out.insert(soak::TrackKey(event, round, heat, *r.lane));
+  return out;
 }
 
 }  // namespace ryvale::test::window_soak

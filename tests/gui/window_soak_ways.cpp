@@ -123,7 +123,8 @@ ryvale::gui::GridView* WindowSoak::KeyboardOnACell(Frm0000& w, std::string& text
   return nullptr;
 }
 
-void WindowSoak::Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& keys) {
+void WindowSoak::Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& keys,
+                       std::set<soak::AthleteKey>& touched, std::string& why) {
   const std::string node = w->Nav().CurrentNodeKey();
   const bool track = node.rfind("C4", 0) == 0;
   const std::string& way = a.way;
@@ -140,7 +141,8 @@ void WindowSoak::Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& k
     const std::string next =
         TextFor(node, typed_grid, g.ColKey(g.Col()), kumi >= 0 ? g.TextMatrix(row, kumi) : "",
                 std::atoi(a.typed.c_str()) + 7);
-    keys.Type(QString::fromStdString("\r" + next + (next.empty() ? "" : "\r")));
+    keys.Type("\r");
+    TypeEntry(keys, next, "\r");
   } else if (way == "pause") {
     // Enter, the next entry typed on, a pause, Enter: a box that came up at the first Enter
     // holds the entry and takes the second Enter as its answer.
@@ -149,28 +151,57 @@ void WindowSoak::Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& k
     const std::string next =
         TextFor(node, typed_grid, g.ColKey(g.Col()), kumi >= 0 ? g.TextMatrix(row, kumi) : "",
                 std::atoi(a.typed.c_str()) + 3);
-    keys.Type(QString::fromStdString("\r" + next));
+    keys.Type("\r");
+    TypeEntry(keys, next);
     keys.Then([this] { clock_->Advance(900); });
     keys.Type("\r");
   } else if (way == "tab") {
     keys.Type("\t");
   } else if (way == "escape") {
     keys.Press(Qt::Key_Escape);
-  } else if (way == "click") {
-    // Another cell of the grid typed in; the main grid's first row beside a heat's wind.
-    ryvale::gui::GridView* v = typed_grid ? w->vsgGrid1 : w->vsgGrid0;
+  } else if (way == "click" || way == "altclick") {
+    // Another cell of the grid typed in; the main grid's first row beside a heat's wind. With
+    // Alt and a menu's letter first, the click closes the menu, and the next entry is typed into
+    // the cell clicked.
+    if (way == "altclick") {
+      keys.AltAnd(Qt::Key_E);
+      KeyQueue::Drain();
+      Settle();
+    }
     const bool runners = typed_grid && node == "C2000021";
     const int first = runners ? ryvale::views::member_col::kFirstRunnerRow : g.FixedRows();
-    if (typed_grid && !runners) {
-      ClickCell(w->vsgGrid0, w->Editor().vsgGrid(0).FixedRows(),
-                w->Editor().vsgGrid(0).ColIndex("REC"));
-    } else {
-      ClickCell(v, g.Row() == first ? g.Row() + 1 : g.Row() - 1, g.Col());
+    const int grid = typed_grid && !runners ? 0 : typed_grid;
+    ryvale::editing::GridModel& to = w->Editor().vsgGrid(grid);
+    const int row = grid != typed_grid ? to.FixedRows()
+                    : g.Row() == first ? g.Row() + 1
+                                       : g.Row() - 1;
+    const int col = grid != typed_grid ? to.ColIndex("REC") : g.Col();
+    ClickCell(grid ? w->vsgGrid1 : w->vsgGrid0, row, col);
+    if (way == "altclick" && row >= to.FixedRows() && row < to.Rows() && col >= 0) {
+      const int kumi = to.ColIndex("KUMI");
+      TypeEntry(keys,
+                TextFor(node, grid, to.ColKey(col), kumi >= 0 ? to.TextMatrix(row, kumi) : "",
+                        std::atoi(a.typed.c_str()) + 5),
+                "\r");
     }
+  } else if (way == "device" || way == "other") {
+    // The device's heat, or the other copy's save, while the cell is open; then Enter.
+    if (way == "device") {
+      DeviceHeat(*w, std::atoi(a.typed.c_str()), touched, why);
+    } else {
+      OtherCopySaves(*w, std::atoi(a.typed.c_str()), touched, why);
+    }
+    // A box gone, the window manager gives the window the keyboard back (the offscreen
+    // platform leaves none active).
+    if (!QApplication::activeWindow()) {
+      QApplication::setActiveWindow(w.get());
+      Settle();
+    }
+    keys.Type("\r");
   } else if (way == "roundtab") {
     const std::string node = w->Nav().CurrentNodeKey();
     const std::string tab = w->Editor().view.RoundTabKey;
-    const std::string other = node == "C5000031"                  ? "F1"
+    const std::string other = node.rfind("C5", 0) == 0            ? "F1"
                               : node.rfind("C2", 0) == 0          ? "K9"
                               : tab == "K0" && node == "C4000016" ? "K2"
                               : tab == "K0"                       ? "S0"

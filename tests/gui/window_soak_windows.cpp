@@ -2,6 +2,7 @@
 // the keys typed on blind have reached it, the dialog the action opened cancelled, any other
 // window a fault.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -50,8 +51,16 @@ void WindowSoak::WindowPlay::Look() {
     QApplication::setActiveWindow(up);
     Settle();
     if (soak_.boxes_) soak_.boxes_->last_read = ryvale::gui::ShownMessageText().toStdString();
-    // The operator looks at the box before he answers it.
+    // The operator looks at the box before he answers it: by its はい where the action says
+    // yes and the box asks.
     soak_.clock_->Advance(900);
+    auto* question = qobject_cast<QMessageBox*>(up);
+    QAbstractButton* yes = question ? question->button(QMessageBox::Yes) : nullptr;
+    if (action_.yes && yes && yes->isVisible()) {
+      ++soak_.tally_.answered_yes;
+      QTest::mouseClick(yes, Qt::LeftButton);
+      return;
+    }
     QWidget* to = up->focusWidget() ? up->focusWidget() : up;
     QTest::keyClick(to, action_.escape ? Qt::Key_Escape : Qt::Key_Return);
     return;
