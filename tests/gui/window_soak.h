@@ -340,11 +340,10 @@ class WindowSoak : public MeetWindowTest {
                   const std::map<int64_t, std::string>& nobodys, const std::string& settings_before,
                   size_t boxes_before, size_t errors_before, std::set<soak::AthleteKey> touched,
                   const WindowPlay& play, std::string& why, bool played = true);
-  // Plays the actions from the fresh meet, going on after a failure unless `first_only`; what
-  // broke, action by action.
-  std::vector<Failure> Run(const std::vector<Action>& actions, bool first_only = false);
-  // The fewest of the actions up to the one that broke that still break first at the last of
-  // them, for the same reason.
+  // Plays the actions from the fresh meet, going on after a failure; what broke, action by action.
+  std::vector<Failure> Run(const std::vector<Action>& actions);
+  // The fewest of the actions up to the one that broke whose last still breaks for the same
+  // reason.
   std::vector<Action> Shrink(std::vector<Action> actions, const std::string& reason);
   // A run of `count` actions drawn from its run number.
   void Soak(uint32_t number, int count, const std::set<std::string>& left_out = {});

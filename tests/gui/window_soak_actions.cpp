@@ -1,6 +1,7 @@
 // The window soak's actions: their text (a replay), the draw of a run's actions from its run
 // number, and the reason a failure's text tells.
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <sstream>
@@ -177,23 +178,24 @@ bool IsStatusTyped(const std::string& typed) {
 }
 
 std::string Reason(const std::string& why) {
+  // What broke is told before its first ':' or ',', with the word after it; the words that hold
+  // a number (an event, a tab, a lane, a time) are left out: the same fault names others in a
+  // shorter run.
+  const auto has_digit = [](const std::string& word) {
+    return std::any_of(word.begin(), word.end(),
+                       [](unsigned char ch) { return std::isdigit(ch) != 0; });
+  };
   const size_t cut = why.find_first_of(",:");
-  std::string reason = why.substr(0, cut);
+  std::istringstream head(why.substr(0, cut));
+  std::string reason;
+  for (std::string word; head >> word;)
+    if (!has_digit(word)) reason += (reason.empty() ? "" : " ") + word;
   if (cut != std::string::npos) {
     std::istringstream rest(why.substr(cut + 1));
     std::string next;
-    if (rest >> next) reason += ": " + next;
+    if (rest >> next && !has_digit(next)) reason += ": " + next;
   }
-  // Numbers left out: the same fault names other lanes, places and times in a shorter run.
-  std::string out;
-  for (size_t i = 0; i < reason.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(reason[i]))) {
-      out += reason[i];
-    } else if (out.empty() || out.back() != '#') {
-      out += '#';
-    }
-  }
-  return out;
+  return reason;
 }
 
 }  // namespace ryvale::test::window_soak

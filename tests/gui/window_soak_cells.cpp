@@ -259,7 +259,7 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
     // text another left open in it.
     ++tally_.checks["no cell closes with two entries joined"];
     if (!typed_texts_.count(c.text)) {
-      why = c.node + " " + c.tab + " " + c.key + ": closed with " + c.text + ", two entries joined";
+      why = "two entries joined: " + c.node + " " + c.tab + " " + c.key + " closed with " + c.text;
       continue;
     }
     ++tally_.checks["typed stands or is named"];

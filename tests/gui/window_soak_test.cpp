@@ -25,8 +25,8 @@
 // device sent stands as sent; what a save set aside for an athlete is still in the file or came
 // back with him; the view shown is the one the explorer marks; a menu, a dialog or a box left,
 // the keyboard is back on the grid. A run goes on after a failure and reports each distinct fault
-// once, with the fewest of its actions that still fail first at their last action for the same
-// reason, and the command that replays them.
+// once, with the fewest of its actions whose last still fails for the same
+// reason (what else broke before it may stay), and the command that replays them.
 //
 //   make window-soak                                   # a run from the clock, 200 actions
 //   make window-soak WINDOW_SOAK_SEED=7 WINDOW_SOAK_ACTIONS=300 WINDOW_SOAK_RUNS=6  # runs 7-12
@@ -312,7 +312,7 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   return why.empty();
 }
 
-std::vector<Failure> WindowSoak::Run(const std::vector<Action>& actions, bool first_only) {
+std::vector<Failure> WindowSoak::Run(const std::vector<Action>& actions) {
   // What a window closed before remembers (its place, the tabs chosen) is no part of a run.
   fs::copy_file(fresh_, file_, fs::copy_options::overwrite_existing);
   fs::copy_file(fresh_settings_, env_.program_folder / "QUARLE.ini",
@@ -340,7 +340,7 @@ std::vector<Failure> WindowSoak::Run(const std::vector<Action>& actions, bool fi
         if (closed_twice && text.contains("closeEditor"))
           closed_twice->push_back(text.toStdString());
       });
-  for (size_t i = 0; i < actions.size() && (!first_only || failures.empty()); ++i) {
+  for (size_t i = 0; i < actions.size(); ++i) {
     std::string why;
     Play(w, actions[i], why);
     ++tally_.checks["no cell closed twice"];
@@ -372,10 +372,11 @@ std::vector<Action> WindowSoak::Shrink(std::vector<Action> actions, const std::s
       std::vector<Action> fewer = actions;
       fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i),
                   fewer.begin() + static_cast<std::ptrdiff_t>(i + n));
-      // Only a run that breaks first at its last action, for the same reason, is the same fault.
-      const std::vector<Failure> broke = Run(fewer, true);
-      if (!broke.empty() && broke.front().action + 1 == fewer.size() &&
-          Reason(broke.front().why) == reason) {
+      // Only a run whose last action breaks for the same reason is the same fault; what else
+      // broke before it may go on breaking (another fault the run meets first).
+      const std::vector<Failure> broke = Run(fewer);
+      if (!broke.empty() && broke.back().action + 1 == fewer.size() &&
+          Reason(broke.back().why) == reason) {
         actions = fewer;
       } else {
         i += n;
