@@ -18,7 +18,11 @@ using ryvale::Database;
 
 WindowSoak::WindowPlay::WindowPlay(WindowSoak& soak, const Action& a) : soak_(soak), action_(a) {
   timer_.setInterval(10);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
+  // Each look on a timer of its own: a box that comes up while the soak answers another (a cell
+  // the activation closes saves, and its save asks) is looked at too; Qt fires no timer again
+  // while its own slot runs.
+  QObject::connect(&timer_, &QTimer::timeout, this,
+                   [this] { QTimer::singleShot(0, this, [this] { Look(); }); });
   timer_.start();
 }
 
