@@ -6,8 +6,9 @@
 // while rows last and marks the heat received), but for the runners of a road race whose time it
 // cannot hold, who keep their place without a time and are named in one box; every stored time
 // is a time of its event that reads back as the same value where the result grid takes it and in
-// the scoreboard file, and a road time is one a typed road time could be (whole seconds, tenths
-// beside them, no sixty beside a pair above it); a time never stands beside a status that says
+// the scoreboard file, and a road time is what the same text typed into the grid gives (whole
+// seconds, tenths beside them where it is finer), no time where typing it is refused; a time
+// never stands beside a status that says
 // the runner has none; a status stands only beside the athlete who had it before or whom the roll
 // call marks absent, never one a row of nobody held; every entrant roll-called or shown before
 // still shows when rows are left for them; the texts hold no control character and encode to
@@ -213,42 +214,38 @@ std::vector<RowState> HeatRows(Database& db, int32_t ev, int32_t ht) {
   return rows;
 }
 
-// The time a road race takes from the device's text, in tenths of a second as run: its digits
-// read as a typed road time's (hours, minutes, seconds, then `unit` fraction digits), the
-// fraction rounded up to tenths; nothing when a typed road time could not be it (sixty seconds
-// beside minutes, sixty minutes beside hours, a hundred hours or more).
-std::optional<int64_t> RoadTenths(const std::string& text, int unit) {
-  const std::string digits = Mod0000::DigitsOnly(text);
-  if (digits.empty() || digits[0] == '-' || digits.size() > 15 || unit < 0 || unit > 6) return {};
-  int64_t scale = 1;
-  for (int i = 0; i < unit; ++i) scale *= 10;
-  const int64_t v = std::stoll(digits);
-  const int64_t whole = v / scale, fraction = v % scale;
-  const int64_t s = whole % 100, m = whole / 100 % 100, h = whole / 10000;
-  if ((whole >= 100 && s >= 60) || (whole >= 10000 && m >= 60)) return {};
-  const int64_t tenths = (h * 3600 + m * 60 + s) * 10 + (fraction * 10 + scale - 1) / scale;
-  if (tenths >= 100 * 3600 * 10) return {};
-  return tenths;
-}
-
-// Seconds as run of a road time stored with `fraction_digits` (0 or 1) as h:mm:ss digits.
-int64_t RoadStoredTenths(int64_t v, int fraction_digits) {
-  const int64_t whole = fraction_digits == 1 ? v / 10 : v;
-  const int64_t tenth = fraction_digits == 1 ? v % 10 : 0;
-  return ((whole / 10000) * 3600 + (whole / 100 % 100) * 60 + whole % 100) * 10 + tenth;
+// A road race's time as the same text typed into its result grid gives it (the one reader of a
+// time text), or nothing where typing it is refused or gives more digits than the grid holds.
+struct TypedRoadTime {
+  int64_t record = 0;
+  std::optional<int64_t> detail;
+};
+std::optional<TypedRoadTime> TypedRoad(const std::string& text) {
+  const Mod0000::TimeReading r = Mod0000::ReadTime(text, {time_display::kRoad, 0, false, false});
+  if (!r.time || r.refused) return std::nullopt;
+  const views::TimeDigits digits = views::TrackTimeDigits(false, time_display::kRoad);
+  const auto fits = [](int64_t v, int n) {
+    int64_t limit = 1;
+    for (int i = 0; i < n; ++i) limit *= 10;
+    return v >= 0 && v < limit;
+  };
+  if (!fits(*r.time, digits.record) || (r.finer && !fits(*r.finer, digits.detail))) {
+    return std::nullopt;
+  }
+  return TypedRoadTime{*r.time, r.finer};
 }
 
 // For the placed records of the block that take a row of a road race, in row order: the time
 // each is to be stored with, or nothing for a runner it refuses.
-std::vector<std::optional<int64_t>> RoadTimesTaken(const EventShape& e,
-                                                   const devices::ReceivedBlock& block,
-                                                   size_t rows) {
-  std::vector<std::optional<int64_t>> taken;
+std::vector<std::optional<TypedRoadTime>> RoadTimesTaken(const EventShape& e,
+                                                         const devices::ReceivedBlock& block,
+                                                         size_t rows) {
+  std::vector<std::optional<TypedRoadTime>> taken;
   if (e.time_display != 3) return taken;
   for (const auto& r : block.records) {
     if (taken.size() == rows) break;
     if (devices::LeadingNumber(r.Chaku) == 0) continue;
-    taken.push_back(RoadTenths(r.Record, r.Unit));
+    taken.push_back(TypedRoad(r.Record));
   }
   return taken;
 }
@@ -273,8 +270,8 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
   for (const auto& r : block.records)
     if (devices::LeadingNumber(r.Chaku) != 0) ++placed;
   const size_t refused = RefusedRoadTimes(e, block, rows.size());
-  // A road race takes each time as a typed road time: the time run, rounded up to whole seconds
-  // beside its tenths, or no time for a runner it refuses.
+  // A road race takes each time as the same text typed there is taken: its whole seconds, and
+  // its tenths beside them where it is finer, or no time for a runner typing would refuse.
   const auto road_times = RoadTimesTaken(e, block, rows.size());
   for (size_t k = 0; k < road_times.size(); ++k) {
     const RowState& r = rows[k];
@@ -282,10 +279,8 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
       FUZZ_CHECK(!r.record && !r.detail, "a road time a typed one could not be was stored");
       continue;
     }
-    FUZZ_CHECK(r.record && RoadStoredTenths(*r.record, 0) == (*road_times[k] + 9) / 10 * 10,
-               "a road time is not the time run in whole seconds, rounded up");
-    FUZZ_CHECK(!r.detail || RoadStoredTenths(*r.detail, 1) == *road_times[k],
-               "a road time's detail is not the time run in tenths, rounded up");
+    FUZZ_CHECK(r.record == road_times[k]->record && r.detail == road_times[k]->detail,
+               "a road time differs from the same text typed");
   }
   size_t timed = 0;
   std::set<int64_t> lanes_shown;

@@ -268,9 +268,17 @@ class Archive {
     }
   }
 
-  void Close() {
-    if (zip_close(za_) < 0) ThrowZip(za_, path_.string());
+  // Writes the archive: 0, or the errno of a write the machine refused (a folder that takes no
+  // file, a full disk); any other failure throws.
+  int Close() {
+    if (zip_close(za_) < 0) {
+      zip_error_t* ze = zip_get_error(za_);
+      const int err = zip_error_system_type(ze) == ZIP_ET_SYS ? zip_error_code_system(ze) : 0;
+      if (Mod0070::TargetFailureOf(err) != Mod0070::MachineFailure::kNone) return err;
+      ThrowZip(za_, path_.string());
+    }
     za_ = nullptr;
+    return 0;
   }
 
  private:
@@ -350,7 +358,10 @@ bool MakeZip(const std::string& zipPath, const std::string& source) {
     } else {
       zip.AddFile(name, src);
     }
-    zip.Close();
+    if (const int err = zip.Close()) {
+      MsgBox(Mod0070::TargetFailureText(zip_file, err), MsgButtons::kOk, MsgIcon::kCritical);
+      return false;
+    }
     return true;
   });
 }

@@ -21,8 +21,9 @@ std::string ArchiveFileName(std::string_view competition_name);
 // Frm0000.MakeZip: packs source (a file, or a folder with everything below it; a folder may end
 // with a separator) into the archive zipPath under the source's own name, creating the archive
 // when missing and replacing an entry of that name already in it. Refuses a name that does not
-// end in ".zip" (any case) and a missing source with a message. Done when it returns; true when
-// the archive was written.
+// end in ".zip" (any case) and a missing source with a message; a folder that takes no file and
+// a full disk are told as what they are (Mod0070::TargetFailureText), the archive there as it
+// was. Done when it returns; true when the archive was written.
 bool MakeZip(const std::string& zipPath, const std::string& source);
 
 // Frm0000.mnuSpetialGetData_Click: asks for a folder, compacts the open competition and packs

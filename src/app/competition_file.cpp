@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/temp_cleanup.h"
 #include "core/error_handling.h"
 #include "core/file_facts.h"
 #include "core/file_open_mark.h"
@@ -34,6 +35,17 @@ constexpr int kAbsentDisplayOrder = 5;
 
 // How long an open waits for a compaction by another user before the handler is told.
 constexpr int kMarkWaitMs = Database::kDefaultBusyTimeoutMs;
+
+// Where the meet lies in the work folder (the program's folder, as many keep their meets), the
+// work files a killed job of the program left there go as the meet is opened: nothing of the
+// program's own stays beside a meet. What a running copy holds stays, and so does every name but
+// the program's (TEMP and four digits).
+void RemoveOwnTempsBeside(const fs::path& meet) {
+  std::error_code ec;
+  const fs::path folder = meet.has_parent_path() ? meet.parent_path() : fs::path(".");
+  if (WorkFolder.empty() || !fs::equivalent(folder, WorkFolder, ec)) return;
+  DeleteTempFiles(folder);
+}
 
 std::string JoinLines(std::initializer_list<const char*> lines) {
   std::string out;
@@ -390,6 +402,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       maintenance::RemoveCompactionLeftovers(target);
       RemoveStaleSideTemps(target);
       maintenance::RemoveKeptSecondNames(target);
+      RemoveOwnTempsBeside(target);
       Database db(target);
       window.MenuSet00();
       CompetitionDb = std::move(db);

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,12 @@ MachineFailure MachineFailureOf(int32_t number, const std::string& text) {
   return MachineFailure::kNone;
 }
 
+namespace {
+// What to do where the place written takes no file.
+constexpr const char* kChooseWritablePlace =
+    "書き込みのできる場所を選んで、もう一度実行してください。";
+}  // namespace
+
 std::string MachineFailureText(MachineFailure failure) {
   switch (failure) {
     case MachineFailure::kNone:
@@ -150,12 +158,56 @@ std::string MachineFailureText(MachineFailure failure) {
              "許可されていないフォルダにあります）、保存できませんでした。\r\n"
              "書き込みのできるフォルダへ競技会ファイルをコピーし、そのコピーを開いてください。";
     case MachineFailure::kTargetReadOnly:
-      return "書き込み先のフォルダまたはファイルが読み取り専用のため、書き込めませんでした。\r\n"
-             "書き込みのできる場所を選んで、もう一度実行してください。";
+      return std::string(
+                 "書き込み先のフォルダまたはファイルが読み取り専用のため、書き込めませんでし"
+                 "た。\r\n") +
+             kChooseWritablePlace;
     case MachineFailure::kMeetMoved:
       return MeetMovedText(ryvale::CompetitionDbPath);
   }
   return {};
+}
+
+MachineFailure TargetFailureOf(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return MachineFailure::kTargetReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return MachineFailure::kDiskFull;
+    default:
+      return MachineFailure::kNone;
+  }
+}
+
+std::string TargetFailureText(const fs::path& target, int err) {
+  std::string why;
+  std::string what_to_do = "保存先と名前を確かめてください。";
+  switch (TargetFailureOf(err)) {
+    case MachineFailure::kTargetReadOnly:
+      why = "書き込みが許可されていません。";
+      what_to_do = kChooseWritablePlace;
+      break;
+    case MachineFailure::kDiskFull:
+      why = "ディスクに空きがありません。";
+      what_to_do =
+          "不要なファイルを削除するなどして空き容量を作ってから、もう一度実行してください。";
+      break;
+    default:
+      if (err == ENOENT || err == ENOTDIR) {
+        why = "保存先のフォルダーがありません。";
+      } else if (err == EISDIR) {
+        why = "同じ名前のフォルダーがあります。";
+      } else {
+        why = std::string(std::strerror(err)) + "。";
+      }
+      break;
+  }
+  return "ファイルを保存できませんでした。" + why + "\n" + target.string() + "\n" + what_to_do +
+         "前からあるファイルは変わっていません。";
 }
 
 namespace {

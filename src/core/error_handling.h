@@ -64,6 +64,14 @@ MachineFailure MachineFailureOf(int32_t number, const std::string& text);
 // What the operator reads of it: what happened and what to do, lines joined by CR LF; "" for
 // kNone.
 std::string MachineFailureText(MachineFailure failure);
+// What a failed write of an output file (a list, a sheet, a page, an exchange file) says of the
+// machine, from its errno: a folder or file that takes no file (kTargetReadOnly), a full disk
+// (kDiskFull), else kNone.
+MachineFailure TargetFailureOf(int err);
+// What the operator is told of an output file that could not be written (errno `err`): that it
+// was not saved and why, the file, and what to do; lines joined by LF. Every writer of an output
+// file says it so.
+std::string TargetFailureText(const std::filesystem::path& target, int err);
 
 // True when the meet at `path` cannot be written: the file, or its folder, which takes the
 // journal of every save.

@@ -61,7 +61,7 @@ constexpr std::array<std::pair<const char*, std::string_view>, 8> kColumnsRead =
     {"マスタ_実施競技",
      "ID 種目種類 タイム表示 風計測 計測単位0 計測単位1 計測単位2 通過着0 通過着1 通過プラス0 "
      "通過プラス1 組数0 組数1 組数2 レーン数0 レーン数1 レーン数2 ラウンド呼称1 番編対象部門 "
-     "部門名 種目名"},
+     "部門名 種目名 県出場人数"},
     {"マスタ_大会記録ヘッダ", "ID 新記録備考表示 タイ記録備考表示 風力考慮なし 計測単位"},
     {"マスタ_大会記録本体", "マスタID 適用部門 種目名 記録"},
     {"マスタ_プロパティ", "プロパティ名 値"},
@@ -185,7 +185,7 @@ std::string Triggers() {
   const std::string qualifying = "通過着0 通過着1 通過プラス0 通過プラス1";
   const std::string others =
       "種目種類 風計測 組数0 組数1 組数2 レーン数0 レーン数1 レーン数2 ラウンド呼称1 番編対象部門 "
-      "部門名 種目名";
+      "部門名 種目名 県出場人数";
   const std::string all = timing + " " + qualifying + " " + others;
   trigger("種目_変更", "BEFORE UPDATE OF " + UpdateOf(all) + " ON main.[マスタ_実施競技]",
           AnyChanged(all),

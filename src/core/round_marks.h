@@ -36,7 +36,7 @@ enum What : int {
   kRollCall = 3,    // an entrant's roll call (参考記録)
   kEntrant = 4,     // who holds a slot, the slots themselves
   kQualifying = 5,  // 通過着, 通過プラス
-  kSettings = 6,    // the event's other settings the settle reads
+  kSettings = 6,    // the event's other settings the settle (or the 県出場 list's watch) reads
   kRecords = 7,     // the meet records and their masters
   kExcluded = 8,    // the meet's excluded ranking group (集計除外部門)
 };

@@ -196,7 +196,12 @@ bool WriteAndTell(const TextFile& file, const std::filesystem::path& target,
           MsgBox(r.message, MsgButtons::kOk, MsgIcon::kCritical, title);
           break;
         case WriteStatus::kRefused:
-          MsgBox(kFileInUse, MsgButtons::kOk, MsgIcon::kCritical, title);
+          // A folder or file that takes no file is told as what it is; a file held busy as one
+          // in use.
+          MsgBox(Mod0070::TargetFailureOf(r.err) == Mod0070::MachineFailure::kNone
+                     ? std::string(kFileInUse)
+                     : Mod0070::TargetFailureText(target, r.err),
+                 MsgButtons::kOk, MsgIcon::kCritical, title);
           break;
         case WriteStatus::kFailed:
           // The handler's retry writes the whole file again.

@@ -18,7 +18,7 @@
 
 namespace ryvale::text_export {
 
-// What a target that cannot be created or replaced is told with.
+// What a target the system holds busy is told with.
 inline constexpr const char* kFileInUse =
     "指定したファイルは使用中の可能性があります。処理を中断しました。";
 
@@ -75,9 +75,11 @@ struct WriteResult {
 // The text in CP932, in place of target whole.
 WriteResult Write(const TextFile& file, const std::filesystem::path& target);
 
-// Write, telling the operator what stopped it: a refused target by kFileInUse (critical), a
-// character CP932 cannot hold by the character and the value holding it. Any other failure goes
-// to the central handler (a retry writes again). True when the file was written.
+// Write, telling the operator what stopped it (critical): a folder or file that takes no file by
+// Mod0070::TargetFailureText, a target held busy by kFileInUse, a character CP932 cannot hold by
+// the character and the value holding it. Any other failure (a full disk among them) goes to the
+// central handler, whose box says what the machine did (a retry writes again). True when the file
+// was written.
 bool WriteAndTell(const TextFile& file, const std::filesystem::path& target,
                   const std::string& title = "");
 

@@ -200,23 +200,30 @@ ReceivedTime ReceivedTimeOfText(std::string_view text, int unit, int32_t time_di
   return ReceivedTimeValues(t, unit, time_display, hand_timed);
 }
 
-std::string RoadTimeRefusal(std::string_view text, int unit) {
-  int32_t t = 0;
-  try {
-    t = TimeDigits(text);
-  } catch (const Error&) {
-    return "数字がありません。";
+RoadTime RoadTimeOfText(std::string_view text) {
+  RoadTime out;
+  // The one reader of a time text: what the device sends a road race is what the same text
+  // typed there is.
+  const Mod0000::TimeReading r = Mod0000::ReadTime(text, {time_display::kRoad, 0, false, false});
+  if (!r.time) {
+    const bool digits =
+        std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    out.why = !digits         ? "数字がありません。"
+              : r.why.empty() ? "時間として正しくありません。"
+                              : std::string(r.why);
+    return out;
   }
-  if (t < 0) return "時間として正しくありません。";
-  // As a typed road time: seconds and minutes beside the pair above them stop at 59.
-  int64_t v = t;
-  for (int u = unit; u > 3; --u) v /= 10;
-  if (!Mod0000::PairsBelowSixty(v, std::clamp(unit, 0, 3))) return "分と秒は59までです。";
-  if (!IsTimeOfEvent(ReceivedTimeValues(t, unit, time_display::kRoad), time_display::kRoad,
-                     false)) {
-    return "99:59:59を超えています。";
+  ReceivedTime t;
+  t.record = static_cast<int32_t>(*r.time);
+  if (r.finer) t.detail = static_cast<int32_t>(*r.finer);
+  if (*r.time > std::numeric_limits<int32_t>::max() ||
+      (r.finer && *r.finer > std::numeric_limits<int32_t>::max()) ||
+      !IsTimeOfEvent(t, time_display::kRoad, false)) {
+    out.why = "99:59:59を超えています。";
+    return out;
   }
-  return {};
+  out.time = t;
+  return out;
 }
 
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
@@ -560,9 +567,10 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     if (road) {
       // A time a road race cannot hold is refused as a typed one is: the runner keeps his place
       // and lane without a time, for the operator to type it; the rest of the heat is stored.
-      const std::string why = RoadTimeRefusal(rec.Record, rec.Unit);
-      if (why.empty()) {
-        time = ReceivedTimeOfText(rec.Record, rec.Unit, next.TimeDisplay, hand_timed);
+      const RoadTime road_time = RoadTimeOfText(rec.Record);
+      const std::string& why = road_time.why;
+      if (road_time.time) {
+        time = road_time.time;
       } else {
         std::string runner = std::to_string(place) + "着";
         if (row_lane) runner += " レーン" + std::to_string(*row_lane);

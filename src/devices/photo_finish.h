@@ -64,10 +64,16 @@ ReceivedTime ReceivedTimeOfText(std::string_view text, int unit, int32_t time_di
 // True when the time is one the event can hold: not negative, within the digits of the result
 // grid, and with minutes shown (time display 1) a seconds pair below 60.
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed);
-// Why a road race cannot take the device's time text with `unit` fraction digits, as a typed road
-// time would be refused (no digits, below zero, seconds or minutes of 60 or more beside the pair
-// above them, beyond 99:59:59); "" when it can.
-std::string RoadTimeRefusal(std::string_view text, int unit);
+// A road race's time from the device's time text, read as the same text typed there is
+// (Mod0000::ReadTime): whole seconds rounded up, and beside them the time in tenths, rounded up,
+// where the text is finer than whole seconds. Or why it cannot take it, as a typed road time is
+// refused (no digits, a text that is no time, seconds or minutes of 60 or more beside the pair
+// above them, beyond 99:59:59).
+struct RoadTime {
+  std::optional<ReceivedTime> time;
+  std::string why;  // "" when taken
+};
+RoadTime RoadTimeOfText(std::string_view text);
 
 // True when the node key is the track-result view of the event ("C4" + six digits).
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id);
@@ -110,7 +116,7 @@ class PhotoFinishLink {
   // Stores one block into the next race. A bib that is not a 16-bit number, a time without
   // digits or one that is no time of the event (IsTimeOfEvent) is reported through the central
   // handler and nothing of the block is stored; in a road race a time it cannot hold
-  // (RoadTimeRefusal) leaves that runner's row without a time, the rest of the block is stored
+  // (RoadTimeOfText) leaves that runner's row without a time, the rest of the block is stored
   // and a box names the runner. What is stored raises the round's result counter
   // in the same transaction, so a view of the round drawn before refuses its next save. A refused
   // block (ReceivedBlock::Refused) stores nothing: it is logged and shown to the operator, as is a

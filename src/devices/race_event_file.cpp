@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
@@ -86,7 +86,8 @@ Outcome Output(Database& db, const fs::path& folder, int straight,
     return outcome;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    outcome.message = "出力先フォルダに書き込めません: " + folder.string();
+    // Told in the words of every writer of an output file, with what to do.
+    outcome.message = Mod0070::TargetFailureText(folder, errno);
     return outcome;
   }
   std::string text;
@@ -121,8 +122,7 @@ Outcome Output(Database& db, const fs::path& folder, int straight,
   }
   const fs::path target = folder / FileName(straight);
   if (const int err = ReplaceFileWhole(target, *bytes)) {
-    outcome.message = "ファイルを書けませんでした: " + target.string() + " (" +
-                      std::strerror(err) + ")";
+    outcome.message = Mod0070::TargetFailureText(target, err);
     return outcome;
   }
   outcome.ok = true;

@@ -210,11 +210,12 @@ std::string UnencodableMessage(const std::string& text) {
   return message + heat;
 }
 
-// Writes the file whole or not at all; the reason on failure. The scoreboard reads only files of
-// its own extensions, so a temporary file left by a crash is never taken for a race.
+// Writes the file whole or not at all; what the operator is told on failure. The scoreboard
+// reads only files of its own extensions, so a temporary file left by a crash is never taken for
+// a race.
 std::string WriteWhole(const fs::path& target, std::string_view bytes) {
   const int err = ReplaceFileWhole(target, bytes);
-  return err ? std::strerror(err) : std::string();
+  return err ? Mod0070::TargetFailureText(target, err) : std::string();
 }
 
 }  // namespace
@@ -322,7 +323,8 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
     return outcome;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    outcome.message = "出力先フォルダに書き込めません: " + folder_text;
+    // Told in the words of every writer of an output file, with what to do.
+    outcome.message = Mod0070::TargetFailureText(folder, errno);
     return outcome;
   }
 
@@ -396,7 +398,7 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
   for (const auto& [path, bytes] : files) {
     const std::string why = WriteWhole(path, bytes);
     if (!why.empty()) {
-      outcome.message = "ファイルを書けませんでした: " + path.string() + " (" + why + ")";
+      outcome.message = why;
       if (!outcome.written.empty()) {
         outcome.message += "\n書き込み済み: " + std::to_string(outcome.written.size()) + " 件";
       }

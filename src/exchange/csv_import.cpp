@@ -51,10 +51,16 @@ MatchOptions EntryMatch() {
   return o;
 }
 
-// An entry line's competitor into an individual or field slot, with the line's 集計部門.
+// An entry line's competitor into an individual or field slot, with the line's 集計部門; what
+// is the athlete's own that the line does not give (his roll call) comes with him.
 void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot, const EntryLine& l,
                           const OptInt& bib, bool widen_affiliation) {
   CompetitorData d = LineCompetitor(l, bib);
+  if (c.athletes) {
+    c.athletes->Enter(
+        table == "マスタ_フィールド" ? views::EntryRow::kField : views::EntryRow::kIndividual, slot,
+        bib ? "#" + std::to_string(*bib) : Mod0000::TrimSpaces(d.name));
+  }
   const std::string affiliation =
       std::exchange(d.affiliation, Mod0000::WidenShortText(d.affiliation));
   MatchOptions o = EntryMatch();
@@ -100,6 +106,10 @@ void EntryRelay(RowContext& c, const EntryLine& l) {
   const char* t = "マスタ_Rエントリー";
   const bool readings = SchemaAtLeast("2008/01/01");
   if (!has_team) {
+    if (c.athletes) {
+      c.athletes->Enter(views::EntryRow::kRelay, slot,
+                        Mod0000::WidenShortText(Str(l.affiliation)));
+    }
     c.db.Execute(
         "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ?, [集計部門] = ? WHERE [ID] "
         "= ?",
@@ -719,7 +729,8 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
                   Opt(rows.Text(i, col::kGroup))};
       RowContext c{db_,         sql,       *matcher_,
                    error_text_, positions, e.id,
-                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr,
+                   athletes_.get()};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kEntryRows);
       if (error_text_.size() == errors_before) ++taken_;

@@ -153,18 +153,20 @@ bool BadBib(const OptText& text) {
   return !ok;
 }
 
-// The row error a staged row meets whatever the competition holds; nullptr for none. Such rows
+// The row error a staged row meets whatever the competition holds beyond its road races (`road`:
+// the row's event is one, whose times the track file carries too); nullptr for none. Such rows
 // are known before any event is set up, so that they neither make nor size one.
 const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& heat,
-                       const std::optional<int64_t>& staged_lane) {
+                       const std::optional<int64_t>& staged_lane, bool road) {
   if (Beyond(kind, heat, staged_lane))
     return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
   const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
   // A time, mark or wind no form reads.
   if (kind == 1 || kind == 2 || kind == 6) {
-    // The road file's times are a road race's; the track and relay files' run on the track.
+    // The road file's times are a road race's, as are a road race's in the track file; the
+    // others run on the track.
     if (const char* why = FileTimeRefusal(
-            Str(r.time), kind == 6 ? time_display::kRoad : time_display::kMinutes)) {
+            Str(r.time), kind == 6 || road ? time_display::kRoad : time_display::kMinutes)) {
       return why;
     }
   } else if ((kind == 3 || kind == 4) && Str(r.time).find("棄権") == std::string::npos &&
@@ -747,6 +749,24 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   const bool field = kind >= 3 && kind <= 5;
   const std::string select = "SELECT * FROM " + Q(table) +
                              " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]";
+  // Whether a track file's row is of a road race of the meet, which reads its times as one.
+  std::map<std::pair<std::string, std::string>, bool> road_races;
+  Statement road_race = db_.Prepare(
+      "SELECT 1 FROM [マスタ_実施競技] WHERE [ID] = ? AND [種目種類] = 0 AND [タイム表示] = ?");
+  const auto road = [&](const Statement& rows) {
+    if (kind != 1) return false;
+    const auto [at, added] =
+        road_races.try_emplace({rows.Text("クラス"), rows.Text("種目")}, false);
+    if (added) {
+      if (const std::optional<int64_t> id = events_->Find(at->first.first, at->first.second)) {
+        road_race.Reset();
+        road_race.BindAll(*id, time_display::kRoad);
+        at->second = road_race.Step();
+        road_race.Reset();
+      }
+    }
+    return at->second;
+  };
   // Each row no check of its own refuses, with its staged heat and lane.
   const auto rows_taken = [&](const auto& each) {
     Statement rows = s.Prepare(select);
@@ -755,7 +775,9 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const FedRow r = cols.Read();
       const std::optional<int64_t> staged_heat = rows.OptInt64("組");
       const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
-      if (!RowRefusal(kind, r, staged_heat, staged_lane)) each(rows, r, staged_heat, staged_lane);
+      if (!RowRefusal(kind, r, staged_heat, staged_lane, road(rows))) {
+        each(rows, r, staged_heat, staged_lane);
+      }
     }
   };
   // An athlete named on two lines of a round or field event is written from one: a field row
@@ -824,7 +846,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const FedRow r = cols.Read();
       const std::optional<int64_t> staged_heat = rows.OptInt64("組");
       const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
-      if (const char* why = RowRefusal(kind, r, staged_heat, staged_lane)) {
+      if (const char* why = RowRefusal(kind, r, staged_heat, staged_lane, road(rows))) {
         refused.emplace_back(r.id, why);
         continue;
       }

@@ -98,15 +98,28 @@ bool FolderTold(const fs::path& path) {
   return true;
 }
 
-// The class and event file writers leave a failed write to the central handler (retry writes
-// again).
+// A folder or file that takes no file is told as what it is, with 再試行 (which writes again) and
+// キャンセル. True when the operator chose 再試行.
+bool RetryRefusedTarget(const fs::path& path, int err) {
+  return MsgBox(Mod0070::TargetFailureText(path, err), MsgButtons::kRetryCancel, MsgIcon::kCritical,
+                kMark5OutputCaption) == MsgAnswer::kRetry;
+}
+
+// The class and event file writers leave any other failed write (a full disk among them) to the
+// central handler (retry writes again).
 bool WriteOrRaise(const fs::path& path, const std::string& text, LineNames names) {
   if (FolderTold(path)) return false;
   const std::optional<std::string> bytes = EncodeOrTell(text, names);
   if (!bytes) return false;
   bool written = false;
   Step([&] {
-    if (const int err = WriteWhole(path, *bytes)) {
+    for (;;) {
+      const int err = WriteWhole(path, *bytes);
+      if (err == 0) break;
+      if (Mod0070::TargetFailureOf(err) == Mod0070::MachineFailure::kTargetReadOnly) {
+        if (RetryRefusedTarget(path, err)) continue;
+        return;
+      }
       throw Error(errnum::kPermissionDenied,
                   "ファイルに書き込めません: " + path.string() + " (" + std::strerror(err) + ")");
     }
@@ -115,13 +128,18 @@ bool WriteOrRaise(const fs::path& path, const std::string& text, LineNames names
   return written;
 }
 
-// The schedule and entry file writers tell the operator and stop.
+// The schedule and entry file writers tell the operator and stop: a folder or file that takes no
+// file and a full disk as what they are, any other failure as a file in use.
 bool WriteOrTell(const fs::path& path, const std::string& text, LineNames names) {
   if (FolderTold(path)) return false;
   const std::optional<std::string> bytes = EncodeOrTell(text, names);
   if (!bytes) return false;
-  if (WriteWhole(path, *bytes) == 0) return true;
-  MsgBox(kMark5FileInUse, MsgButtons::kOk, MsgIcon::kCritical);
+  const int err = WriteWhole(path, *bytes);
+  if (err == 0) return true;
+  MsgBox(Mod0070::TargetFailureOf(err) == Mod0070::MachineFailure::kNone
+             ? std::string(kMark5FileInUse)
+             : Mod0070::TargetFailureText(path, err),
+         MsgButtons::kOk, MsgIcon::kCritical);
   return false;
 }
 

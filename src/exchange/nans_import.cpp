@@ -302,7 +302,7 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
         c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position, r.who);
     if (!found) continue;
     // A line without a place is numbered by its position, but a status line leaves the athlete
-    // the place his status hides.
+    // the place his status hides, and none where he held none (AthleteRows::WriteTrack).
     const bool hidden = !r.key.empty() && found->own && found->place;
     if (r.place > 0 || !hidden) found->place = r.place > 0 ? Opt(r.place) : Opt(position);
     found->lane = r.lane > 0 ? Opt(r.lane) : std::nullopt;

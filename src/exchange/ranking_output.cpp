@@ -62,34 +62,51 @@ std::string MonthDay(chr::sys_days day) {
 }
 
 // Writes the file whole; a target that cannot be replaced keeps what it held. False when a
-// character CP932 cannot hold was told (nothing written).
+// character CP932 cannot hold was told (nothing written), or when the operator gave up on a
+// folder or file that takes no file (told as what it is, 再試行 writing again).
 bool WriteCsv(const fs::path& target, const std::string& text) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
+  for (;;) {
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+      throw Error(kPathFileAccess,
+                  "パス/ファイル アクセス エラーです。書き込めません: " + target.string());
+    }
+    int err = 0;
     // A rename would replace a read-only file all the same.
-    throw Error(kPathFileAccess,
-                "パス/ファイル アクセス エラーです。書き込めません: " + target.string());
-  }
-  // The fields are already quoted where they must be: the text goes out as it is.
-  text_export::TextFile file(text_export::Layout::kComma);
-  file.Append(text);
-  const text_export::WriteResult r = text_export::Write(file, target);
-  switch (r.status) {
-    case text_export::WriteStatus::kWritten:
-      return true;
-    case text_export::WriteStatus::kUnencodable:
-      MsgBox(r.message, MsgButtons::kOk, MsgIcon::kCritical, kRankingOutputCaption);
+    if (exists && (st.st_mode & 0222) == 0) {
+      err = EACCES;
+    } else {
+      // The fields are already quoted where they must be: the text goes out as it is.
+      text_export::TextFile file(text_export::Layout::kComma);
+      file.Append(text);
+      const text_export::WriteResult r = text_export::Write(file, target);
+      switch (r.status) {
+        case text_export::WriteStatus::kWritten:
+          return true;
+        case text_export::WriteStatus::kUnencodable:
+          MsgBox(r.message, MsgButtons::kOk, MsgIcon::kCritical, kRankingOutputCaption);
+          return false;
+        case text_export::WriteStatus::kRefused:
+        case text_export::WriteStatus::kFailed:
+          break;
+      }
+      err = r.err;
+    }
+    if (Mod0070::TargetFailureOf(err) == Mod0070::MachineFailure::kTargetReadOnly) {
+      if (MsgBox(Mod0070::TargetFailureText(target, err), MsgButtons::kRetryCancel,
+                 MsgIcon::kCritical, kRankingOutputCaption) == MsgAnswer::kRetry) {
+        continue;
+      }
       return false;
-    case text_export::WriteStatus::kRefused:
-    case text_export::WriteStatus::kFailed:
-      break;
+    }
+    if (err == ENOENT || err == ENOTDIR) {
+      throw Error(errnum::kPathNotFound,
+                  "パスが見つかりません。" + target.string() + " (" + std::strerror(err) + ")");
+    }
+    throw Error(kPathFileAccess, "パス/ファイル アクセス エラーです。" + target.string() + " (" +
+                                     std::strerror(err) + ")");
   }
-  if (r.err == ENOENT || r.err == ENOTDIR) {
-    throw Error(errnum::kPathNotFound,
-                "パスが見つかりません。" + target.string() + " (" + std::strerror(r.err) + ")");
-  }
-  throw Error(kPathFileAccess, "パス/ファイル アクセス エラーです。" + target.string() + " (" +
-                                   std::strerror(r.err) + ")");
 }
 
 }  // namespace

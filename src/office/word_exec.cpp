@@ -1,7 +1,6 @@
 #include "office/word_exec.h"
 
-#include <cstring>
-
+#include "core/error_handling.h"
 #include "core/file_utils.h"
 #include "office/docx_package.h"
 #include "office/target_format.h"
@@ -49,8 +48,7 @@ ActionResult Run(const WordJob& job, const fs::path& folder) {
       if (!r.ok) return r;
       const int err = ryvale::ReplaceFileWhole(job.fileName, Mod6001::ReadFileBytes(doc));
       if (err) {
-        return {false,
-                "ファイルを保存できませんでした。\n" + job.fileName + "\n" + std::strerror(err)};
+        return {false, Mod0070::TargetFailureText(job.fileName, err)};
       }
       if (job.afterAction == office::kOpen) return office::Open(job.fileName, job.waiting);
       return {};

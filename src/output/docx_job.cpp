@@ -1,8 +1,6 @@
 #include "output/docx_job.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -20,33 +18,6 @@ namespace ryvale::output {
 namespace {
 constexpr const char* kStoppedMessage = "処理を中止しました";
 }  // namespace
-
-std::string TargetFailureMessage(const fs::path& target, int err) {
-  std::string why;
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      why = "書き込みが許可されていません。";
-      break;
-    case ENOENT:
-    case ENOTDIR:
-      why = "保存先のフォルダーがありません。";
-      break;
-    case EISDIR:
-      why = "同じ名前のフォルダーがあります。";
-      break;
-    case ENOSPC:
-    case EDQUOT:
-      why = "ディスクに空きがありません。";
-      break;
-    default:
-      why = std::string(std::strerror(err)) + "。";
-      break;
-  }
-  return "ファイルを保存できませんでした。" + why + "\n" + target.string() +
-         "\n保存先と名前を確かめてください。前からあるファイルは変わっていません。";
-}
 
 DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody& body) {
   return RunDocxJob(job, own, [&](std::string& out, Mod6001::PartDeflater&) { return body(out); });
@@ -127,7 +98,7 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
       for (;;) {
         const int err = ReplaceFileWhole(target, bytes);
         if (err == 0) break;
-        const std::string message = TargetFailureMessage(target, err);
+        const std::string message = Mod0070::TargetFailureText(target, err);
         if (MsgBox(message, MsgButtons::kRetryCancel, MsgIcon::kCritical) != MsgAnswer::kRetry) {
           outcome.message = message;
           removeWork();

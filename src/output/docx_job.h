@@ -64,7 +64,4 @@ using DocxStreamedBody = std::function<bool(std::string& out, Mod6001::PartDefla
 DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody& body);
 DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStreamedBody& body);
 
-// The message for a target that could not be written (errno err).
-std::string TargetFailureMessage(const std::filesystem::path& target, int err);
-
 }  // namespace ryvale::output

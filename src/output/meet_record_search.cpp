@@ -293,18 +293,15 @@ class Search {
     };
     while (st.Step()) {
       MeetRecordHit h = Start(m, e, 2, division, record);
-      const std::optional<int64_t> w = st.OptInt64(1);
-      if (wind && w && *w > views::WindLimit) {
-        // Wind-aided: the best mark made with a legal wind may still reach the record.
-        const std::optional<int64_t> legal = st.OptInt64(2);
-        if (!legal || standing(*legal) == views::RecordStanding::kShort) continue;
-        h.mark = *legal;
-        h.wind = st.OptInt64(3);
-      } else {
-        h.mark = st.Int64(0);
-        if (standing(h.mark) == views::RecordStanding::kShort) continue;
-        if (wind) h.wind = w;
-      }
+      // The mark the remarks judge against this master: the best one, or the legal one where the
+      // best was wind-aided.
+      const views::ComparedMark compared = views::MarkComparedBy(
+          {st.OptInt64(0).value_or(0), st.OptInt64(1), st.OptInt64(2).value_or(0),
+           st.OptInt64(3)},
+          !m.wind_counts, e.wind);
+      if (standing(compared.mark) == views::RecordStanding::kShort) continue;
+      h.mark = compared.mark;
+      if (wind) h.wind = st.OptInt64(compared.legal ? 3 : 1);
       h.tie = standing(h.mark) == views::RecordStanding::kTie;
       h.remark = h.tie ? m.tie_text : m.new_text;
       h.name = st.Text(4);

@@ -614,25 +614,124 @@ std::string Sorted(std::set<std::string> names) {
   return Joined(std::vector<std::string>(names.begin(), names.end()));
 }
 
+bool HoldsListRows(Database& db, int32_t event_id, bool relay) {
+  return db.QueryInt(std::string("SELECT 1 FROM ") +
+                         (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                         " WHERE [種目ID] = ? AND [ラウンド] = 9 LIMIT 1",
+                     event_id)
+      .has_value();
+}
+
+std::optional<ListSource> ListSourceOf(Database& db, int32_t event_id, const EventRow& event) {
+  const bool relay = event.kind == 1;
+  if (Mod0000::IsBFinal(event.round1_name) && event.Exists(1)) {
+    // Built from the final's heats, the list stays empty; from the B final it lists its athletes.
+    if (HoldsListRows(db, event_id, relay)) return ListSource{1, true};
+    if (event.Exists(2)) return std::nullopt;
+  }
+  for (const int16_t source : {int16_t{1}, int16_t{0}}) {
+    if (source == 1 && !event.Exists(1)) continue;
+    const std::optional<Targets> t = TargetsOf(event, source);
+    if (!t || t->b_mode) continue;
+    for (const auto& pass : t->passes) {
+      if (HoldsEntrant(db, event_id, pass.first)) return ListSource{source, false};
+    }
+  }
+  return std::nullopt;
+}
+
+// The list as built or as the results give it, by KeyOf: each one's place and name.
+void AddListed(BuiltRoundWatch::ListMap& list, const DbValue& bib_or_team, const DbValue& name,
+               const DbValue& affiliation, int64_t place) {
+  if (std::holds_alternative<std::monostate>(bib_or_team) &&
+      std::holds_alternative<std::monostate>(name)) {
+    return;
+  }
+  list.emplace(KeyOf(bib_or_team, name), BuiltRoundWatch::OnList{
+                                             place, Named(bib_or_team, name, affiliation)});
+}
+
+constexpr const char* kListName = "県出場＋";
+
 }  // namespace
+
+std::optional<ListSource> PrefectureListSource(Database& db, int32_t eventId) {
+  const std::optional<EventRow> event = ReadEvent(db, eventId);
+  if (!event || event->kind > 1) return std::nullopt;
+  return ListSourceOf(db, eventId, *event);
+}
+
+bool RebuildPrefectureList(Database& db, int32_t eventId) {
+  return ryvale::Traced("Mod4000.RebuildPrefectureList", false, [&] {
+    Transaction tx(db);
+    const std::optional<EventRow> event = ReadEvent(db, eventId);
+    const std::optional<ListSource> source =
+        event && event->kind <= 1 ? ListSourceOf(db, eventId, *event) : std::nullopt;
+    if (!source) {
+      tx.Rollback();
+      return false;
+    }
+    Execute2(db, eventId, source->round, event->kind, event->quota, source->b_final);
+    // Views of the list refuse their next save.
+    db.Execute(
+        "UPDATE [マスタ_実施競技_更新回数] SET [エントリー更新回数9] = [エントリー更新回数9] + 1"
+        " WHERE [ID] = ?",
+        eventId);
+    tx.Commit();
+    return true;
+  });
+}
 
 BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRound)
     : db_(db), event_(eventId), source_(sourceRound) {
   const std::optional<EventRow> event = ReadEvent(db, eventId);
   if (!event || event->kind > 1) return;
-  const std::optional<Targets> targets = TargetsOf(*event, sourceRound);
-  if (!targets) return;
-  for (const auto& [round, b_pass] : targets->passes) {
-    rounds_.push_back({round, b_pass});
+  relay_ = event->kind == 1;
+  if (const std::optional<Targets> targets = TargetsOf(*event, sourceRound)) {
+    for (const auto& [round, b_pass] : targets->passes) rounds_.push_back({round, b_pass});
   }
   if (std::none_of(rounds_.begin(), rounds_.end(),
                    [&](const auto& r) { return HoldsEntrant(db, eventId, r.first); })) {
     rounds_.clear();
-    return;
   }
-  relay_ = event->kind == 1;
+  if (const std::optional<ListSource> list = ListSourceOf(db, eventId, *event);
+      list && list->round == sourceRound) {
+    list_ = list;
+  }
+  if (rounds_.empty() && !list_) return;
   before_ = GoingOn(db, eventId, sourceRound, relay_);
+  if (list_) list_before_ = ListNow();
   facts_ = ReadFacts();
+}
+
+BuiltRoundWatch::ListMap BuiltRoundWatch::ListNow() const {
+  ListMap list;
+  if (!list_) return list;
+  const std::optional<EventRow> event = ReadEvent(db_, event_);
+  if (!event) return list;
+  for (const Mod4000::Listed& l :
+       PrefectureList(db_, event_, list_->round, event->kind, event->quota, list_->b_final)) {
+    if (relay_) {
+      AddListed(list, l.values[0], ryvale::kNull, l.values[2], l.place);
+    } else {
+      AddListed(list, l.values[0], l.values[1], l.values[4], l.place);
+    }
+  }
+  return list;
+}
+
+BuiltRoundWatch::ListMap BuiltRoundWatch::ListAsBuilt() const {
+  Statement st = db_.Prepare(
+      relay_ ? "SELECT [チーム名], NULL, [都道府県], [順位] FROM [マスタ_Rエントリー]"
+               " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [順位], [レーン], [ID]"
+             : "SELECT [ナンバー], [競技者名], [所属], [順位] FROM [マスタ_エントリー]"
+               " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [順位], [レーン], [ID]");
+  st.BindAll(event_);
+  ListMap list;
+  while (st.Step()) {
+    AddListed(list, st.Value(0), st.Value(1), st.Value(2), st.OptInt64(3).value_or(0));
+  }
+  return list;
 }
 
 BuiltRoundWatch::Facts BuiltRoundWatch::ReadFacts() const {
@@ -659,45 +758,70 @@ BuiltRoundWatch::Facts BuiltRoundWatch::ReadFacts() const {
   }
   const std::string r = std::to_string(source_);
   Statement ev = db_.Prepare("SELECT [通過着" + r + "], [通過プラス" + r +
-                             "], [番編対象部門], [組数1], [レーン数1], [組数2], [レーン数2]"
+                             "], [番編対象部門], [組数" + r + "], [レーン数" + r +
+                             "], [県出場人数], [組数1], [レーン数1], [組数2], [レーン数2]"
                              " FROM [マスタ_実施競技] WHERE [ID] = ?");
   ev.BindAll(event_);
   if (ev.Step()) {
-    for (int c = 0; c < 2; ++c) f.settings[0].push_back(Shown(ev.Value(c)));
-    f.settings[1].push_back(ev.Text(2));
+    f.qualifying = Shown(ev.Value(0)) + "\t" + Shown(ev.Value(1));
+    f.target_group = ev.Text(2);
+    f.source_counts = Shown(ev.Value(3)) + "x" + Shown(ev.Value(4));
+    f.quota = Shown(ev.Value(5));
     for (const auto& [round, b_pass] : rounds_) {
-      const int at = round == 1 ? 3 : 5;
-      f.settings[2].push_back(Shown(ev.Value(at)) + "x" + Shown(ev.Value(at + 1)));
+      const int at = round == 1 ? 6 : 8;
+      f.target_counts.push_back(Shown(ev.Value(at)) + "x" + Shown(ev.Value(at + 1)));
     }
   }
-  f.settings[3].push_back(Mod0140::Get_Property(db_, "集計除外部門"));
+  f.excluded = Mod0140::Get_Property(db_, "集計除外部門");
   return f;
 }
 
 std::string BuiltRoundWatch::ChangedWords() const {
   const Facts now = ReadFacts();
   std::string words;
-  const auto add = [&](bool differs, const char* word) {
-    if (differs) words += (words.empty() ? "" : "と") + std::string(word);
+  const auto add = [](std::string& to, bool differs, const std::string& word) {
+    if (differs) to += (to.empty() ? "" : "と") + word;
   };
-  add(now.rows != facts_.rows, "記録");
+  // The round's own heats and lanes changed: its rows and who holds them follow from that.
+  const bool recounted = now.source_counts != facts_.source_counts;
+  std::string of_source;
+  add(of_source, !recounted && now.rows != facts_.rows, "記録");
   // Who holds the rows, where the results stand as they were (an entrant corrected in the entries).
-  add(now.rows == facts_.rows && now.holders != facts_.holders, "競技者");
+  add(of_source, !recounted && now.rows == facts_.rows && now.holders != facts_.holders, "競技者");
   // The groups of the athletes the round holds before and after.
   bool regrouped = false;
   for (const auto& [key, group] : now.groups) {
     const auto was = facts_.groups.find(key);
     regrouped = regrouped || (was != facts_.groups.end() && was->second != group);
   }
-  add(regrouped, "集計部門");
-  static const char* const kSettings[4] = {"通過着・通過プラス", "番組編成対象部門",
-                                           "組数・レーン数", "集計除外部門"};
-  for (int i = 0; i < 4; ++i) add(now.settings[i] != facts_.settings[i], kSettings[i]);
-  return words.empty() ? "記録" : words;
+  add(of_source, regrouped, "集計部門");
+  add(of_source, now.qualifying != facts_.qualifying, "通過着・通過プラス");
+  add(of_source, now.target_group != facts_.target_group, "番組編成対象部門");
+  add(of_source, recounted, "組数・レーン数");
+  add(of_source, now.excluded != facts_.excluded, "集計除外部門");
+  const std::string source_name = RoundNameOf(db_, event_, source_);
+  if (!of_source.empty()) add(words, true, source_name + "の" + of_source);
+  for (size_t i = 0; i < rounds_.size() && i < now.target_counts.size() &&
+                     i < facts_.target_counts.size();
+       ++i) {
+    add(words, now.target_counts[i] != facts_.target_counts[i],
+        RoundNameOf(db_, event_, rounds_[i].first) + "の組数・レーン数");
+  }
+  add(words, now.quota != facts_.quota, "県出場人数");
+  return words.empty() ? source_name + "の記録" : words;
 }
 
 bool BuiltRoundWatch::Changed() const {
   if (!before_) return false;
+  if (list_) {
+    const ListMap now = ListNow();
+    if (now.size() != list_before_.size()) return true;
+    for (const auto& [key, on] : now) {
+      const auto was = list_before_.find(key);
+      if (was == list_before_.end() || was->second.place != on.place) return true;
+    }
+  }
+  if (rounds_.empty()) return false;
   const GoingMap now = GoingOn(db_, event_, source_, relay_);
   if (now.size() != before_->size()) return true;
   for (const auto& [key, goer] : now) {
@@ -739,13 +863,50 @@ bool BuiltRoundWatch::Tell() {
     if (!went.empty()) lines += "\n" + name + "から外れる：" + Sorted(went);
     if (draw_begun) lines += "\n" + name + "の抽選になる：" + Sorted(drawn);
   }
+  const bool rounds_differ = !lines.empty();
+  if (!rounds_differ) built.clear();
+  if (list_) {
+    const ListMap now = ListNow();
+    const ListMap as_built = ListAsBuilt();
+    std::set<std::string> came, went;
+    std::vector<std::pair<int64_t, std::string>> moved;
+    for (const auto& [key, on] : now) {
+      const auto was = as_built.find(key);
+      if (was == as_built.end()) {
+        came.insert(on.name);
+      } else if (was->second.place != on.place) {
+        moved.push_back({on.place, on.name + std::to_string(was->second.place) + "位→" +
+                                       std::to_string(on.place) + "位"});
+      }
+    }
+    for (const auto& [key, on] : as_built) {
+      if (!now.count(key)) went.insert(on.name);
+    }
+    std::sort(moved.begin(), moved.end());
+    std::vector<std::string> places;
+    for (const auto& m : moved) places.push_back(m.second);
+    const std::string name = kListName;
+    std::string list_lines;
+    if (!came.empty()) list_lines += "\n" + name + "に加わる：" + Sorted(came);
+    if (!went.empty()) list_lines += "\n" + name + "から外れる：" + Sorted(went);
+    if (!places.empty()) list_lines += "\n" + name + "の順位が変わる：" + Joined(places);
+    if (!list_lines.empty()) {
+      lines += list_lines;
+      built += (built.empty() ? "" : "と") + name;
+    }
+  }
   if (lines.empty()) return true;
-  const std::string text = RoundNameOf(db_, event_, source_) + "の" + ChangedWords() + "が変わり、" +
-                           built + "に進む競技者が変わりました。" + lines + "\n" + built +
+  const std::string text = ChangedWords() + "が変わり、" + built +
+                           "に進む競技者が変わりました。" + lines + "\n" + built +
                            "はすでに編成されています。編成し直しますか？";
   if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNoDefaultNo, ryvale::MsgIcon::kExclamation) ==
       ryvale::MsgAnswer::kYes) {
-    BanhenAsked(db_, event_, source_);
+    // A rebuild of the rounds rebuilds the list with them.
+    if (rounds_differ) {
+      BanhenAsked(db_, event_, source_);
+    } else {
+      RebuildPrefectureList(db_, event_);
+    }
   }
   return true;
 }

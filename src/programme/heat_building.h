@@ -77,15 +77,34 @@ std::vector<int16_t> RoundsBuilt(ryvale::Database& db, int32_t eventId, int16_t 
 // any, CR before each; "" for none.
 std::string AbsentNamed(ryvale::Database& db, int32_t eventId, const std::vector<int16_t>& rounds);
 
+// The round the prefecture-meet list as built was made from: the last round a build filled its
+// next round from (a B final's list, built from the B final alone, once round 9 holds anyone);
+// nothing when no build has made one.
+struct ListSource {
+  int16_t round = 0;
+  bool b_final = false;
+};
+std::optional<ListSource> PrefectureListSource(ryvale::Database& db, int32_t eventId);
+
+// Round 9 rebuilt from its source round as the results give it now, in a transaction of its own,
+// its entry counter raised: what the notice's yes runs where the list alone changed. False when
+// no list is built (or the rebuild failed, told by the central handler).
+bool RebuildPrefectureList(ryvale::Database& db, int32_t eventId);
+
 // Who goes on from sourceRound into the rounds a build from it fills, as the round stands (its
-// stored codes: the round settled), taken before a write while one of those rounds holds an
-// entrant; it only reads. Changed says whether the round as it stands now sends others on. Tell,
-// once the save is committed, names to the operator who the qualifiers add to and take from each
-// round as it is built, and who draws for its lanes where the save began a draw the round as
-// built gives no open lane to (one it holds is among them, or it has no lane left empty), and
-// offers the rebuild (BanhenAsked, which asks before writing over them); nothing when the rounds
-// as built match. While a heat of the round shows one athlete on two rows (a swap typed bib by
-// bib), it tells nothing and returns false: the judgement waits for the save that completes it.
+// stored codes: the round settled), and who the prefecture-meet list built from it holds, taken
+// before a write while one of those rounds holds an entrant (the list: while PrefectureListSource
+// names sourceRound); it only reads. Changed says whether the round as it stands now sends others
+// on, or puts others or other places on the list. Tell, once the save is committed, names to the
+// operator who the qualifiers add to and take from each round as it is built, and who draws for
+// its lanes where the save began a draw the round as built gives no open lane to (one it holds is
+// among them, or it has no lane left empty), and who comes onto, leaves and changes place on the
+// list as built (round 9, which the operator may have typed into); and offers the rebuild (of the
+// rounds, BanhenAsked, which asks before writing over them and rebuilds the list with them; of
+// the list alone, RebuildPrefectureList); nothing when the rounds and the list as built match.
+// The notice says what the save changed, in the round it changed it. While a heat of the round
+// shows one athlete on two rows (a swap typed bib by bib), it tells nothing and returns false:
+// the judgement waits for the save that completes it.
 class BuiltRoundWatch {
  public:
   struct Goer {
@@ -94,6 +113,12 @@ class BuiltRoundWatch {
   };
   // By the athlete's bib (his name without one), a team's name.
   using GoingMap = std::map<std::string, Goer>;
+  // On the prefecture-meet list, by the same keys: his place and name.
+  struct OnList {
+    int64_t place = 0;
+    std::string name;
+  };
+  using ListMap = std::map<std::string, OnList>;
 
   BuiltRoundWatch(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
   bool Watching() const { return before_.has_value(); }
@@ -104,22 +129,30 @@ class BuiltRoundWatch {
   // What decides who goes on, as the notice names what the save changed of it: the round's
   // results (each row's heat, lane, place, times and status), who holds each row, the ranking
   // group of each athlete, the event's 通過着 and 通過プラス of the round, its 番組編成対象部門,
-  // the heats and lanes of the rounds built, and the meet's 集計除外部門.
+  // the heats and lanes of the round and of the rounds built, the meet's 集計除外部門, and the
+  // event's 県出場人数.
   struct Facts {
     std::map<int64_t, std::string> rows, holders;
     std::map<std::string, std::string> groups;
-    std::vector<std::string> settings[4];  // qualifying, target group, counts, excluded group
+    std::string qualifying, target_group, source_counts, excluded, quota;
+    std::vector<std::string> target_counts;  // of rounds_, in order
   };
   Facts ReadFacts() const;
-  // "記録", "集計部門" ...: what differs between the facts before the save and now.
+  // "予選の記録", "決勝の組数・レーン数" ...: what differs between the facts before the save and
+  // now, with the round it belongs to.
   std::string ChangedWords() const;
+  // The list as the results give it now, and as round 9 holds it.
+  ListMap ListNow() const;
+  ListMap ListAsBuilt() const;
 
   ryvale::Database& db_;
   int32_t event_;
   int16_t source_;
   bool relay_ = false;
   std::vector<std::pair<int16_t, bool>> rounds_;  // built, and whether it takes the B final's
+  std::optional<ListSource> list_;                // the list watched, built from source_
   std::optional<GoingMap> before_;
+  ListMap list_before_;
   Facts facts_;  // as the round stood before the save
 };
 

@@ -285,6 +285,7 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
     return r;
   }
   r.own = true;
+  r.crossed = r.place && (r.time || HasStatus(r.status.value_or("")));
   if (who && held_events_.count(event_id)) {
     // The lane's row held another athlete, or nobody: the newcomer takes none of it.
     const auto held = held_track_.find(r.id);
@@ -298,6 +299,7 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
       r.place = mine.place;
       r.time = r.own_time = mine.time;
       r.own_finer = mine.finer;
+      r.crossed = r.place && (r.time || HasStatus(r.status.value_or("")));
     }
   }
   return r;
@@ -535,9 +537,12 @@ void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
         " [記録] = ?4, [備考] = IIF(?6, ?7, [備考]), " +
         FinerTimeSet("?4", "?8") + " WHERE [ID] = ?5");
   }
+  const bool placeless =
+      says.status && !says.place && HasStatus(row.status.value_or("")) && !row.crossed;
   Statement& up = *write_track_;
   up.Reset();
-  up.BindAll(row.place, row.status, row.lane, row.time, row.id, says.remark,
+  up.BindAll(placeless ? std::nullopt : row.place, row.status, row.lane, row.time, row.id,
+             says.remark,
              schema::FitToColumn("マスタ_トラック記録", "備考", row.remark.value_or("")),
              finer_time);
   up.Run();
@@ -578,6 +583,9 @@ void AthleteRows::HoldOwn(int kind, int64_t event_id) {
     for (const char* c : kOwnColumns[static_cast<size_t>(kind)]) {
       if (c && db_.ColumnExists(kEntryTables[kind], c)) columns.push_back(c);
     }
+    if (kind == 1 && runner_readings_.empty() && db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
+      for (int n = 1; n <= 8; ++n) runner_readings_.push_back("競技者名カナ" + std::to_string(n));
+    }
   }
   if (columns.empty()) return;
   std::string list;
@@ -613,6 +621,9 @@ void AthleteRows::Enter(EntryRow kind, int64_t row, std::string_view who) {
   const Own* from = own != own_.end() && own->second.size() == 1 ? &own->second.front() : nullptr;
   std::string sets;
   for (const std::string& c : own_columns_[k]) sets += (sets.empty() ? "[" : ", [") + c + "] = ?";
+  if (kind == EntryRow::kRelay) {
+    for (const std::string& c : runner_readings_) sets += ", [" + c + "] = NULL";
+  }
   Statement put =
       db_.Prepare("UPDATE [" + std::string(kEntryTables[k]) + "] SET " + sets + " WHERE [ID] = ?");
   int i = 0;
@@ -623,12 +634,41 @@ void AthleteRows::Enter(EntryRow kind, int64_t row, std::string_view who) {
   put.Run();
 }
 
+void AthleteRows::VacateOwn() {
+  if (own_held_.empty()) return;
+  for (const int64_t event_id : held_events_) {
+    const int k = EventKind(db_, event_id);
+    if (k < 0 || k > 2) continue;
+    std::vector<std::string> columns = own_columns_[k];
+    if (k == 1) columns.insert(columns.end(), runner_readings_.begin(), runner_readings_.end());
+    if (columns.empty()) continue;
+    std::string sets, any;
+    for (const std::string& c : columns) {
+      sets += (sets.empty() ? "[" : ", [") + c + "] = NULL";
+      any += (any.empty() ? "[" : " OR [") + c + "] IS NOT NULL";
+    }
+    const std::string table = "[" + std::string(kEntryTables[k]) + "]";
+    // The rows of nobody that hold something of an athlete's own: those he left.
+    std::vector<int64_t> left;
+    Statement st = db_.Prepare("SELECT [ID] FROM " + table + " WHERE [種目ID] = ? AND TRIM(" +
+                               SlotWho(k) + ") = '' AND (" + any + ")");
+    st.BindAll(event_id);
+    while (st.Step()) {
+      if (own_held_.count({k, st.Int64(0)})) left.push_back(st.Int64(0));
+    }
+    st = Statement();
+    for (const int64_t id : left)
+      db_.Execute("UPDATE " + table + " SET " + sets + " WHERE [ID] = ?", id);
+  }
+}
+
 void AthleteRows::WroteTrack(int64_t id, LineSays says) { wrote_track_[id] = says; }
 
 void AthleteRows::WroteField(int64_t id, LineSays says) { wrote_field_[id] = says; }
 
 bool AthleteRows::Settle(bool remarks) {
   RestoreSlots();
+  VacateOwn();
   // A status or remark no line stated is the athlete's own from before the import, wherever the
   // file put him in his heat or field event: a row that held nobody, or another athlete, gives
   // none.

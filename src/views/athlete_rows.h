@@ -60,6 +60,9 @@ struct TrackResult {
   // The status, remark and place found are the athlete's own: his row, or what he brings from
   // the row he held in the heat.
   bool own = false;
+  // The place found is one he crossed the line in: his own beside a time or a status he held
+  // (hidden then), not the screen position a row without a result stands at.
+  bool crossed = false;
 };
 
 // What a line wrote of a row's status, place and remark.
@@ -160,20 +163,24 @@ class AthleteRows {
   // entry slot or field row of an event held. What is his own there, his ranking group, his roll
   // call and the readings the files do not carry, comes with him from where he stood in the round
   // (the field event) before the import; a newcomer to it brings none; the athlete who held the
-  // row keeps it as it is. Called before the line writes what it gives, so that a file naming a
-  // group or a reading gives it.
+  // row keeps it as it is. A team coming onto a relay slot takes none of its runners' readings.
+  // Called before the line writes what it gives, so that a file naming a group or a reading gives
+  // it. A row the import leaves holding nobody keeps none of its former athlete's (Settle).
   void Enter(EntryRow kind, int64_t row, std::string_view who);
 
   // The one write of a line's result into its track row, found by FindTrack: it takes the row
   // (TakeTrack), then writes its place, lane, time with its finer time (FinerTimeSet), status,
-  // and remark where `says` states one.
+  // and remark where `says` states one. A status the line states beside no place keeps the place
+  // the athlete crossed in (TrackResult::crossed), else none: the status taken back, his time
+  // gives him his place, as a status the device's heat kept.
   void WriteTrack(const TrackResult& row, LineSays says,
                   std::optional<int64_t> finer_time = std::nullopt);
   // The one write of a line's result into a field row (found by trial order or bib).
   void WriteField(int64_t id, const FieldLine& line);
 
   // Once the lines are written: the slots kept whose slot the lines left empty take back their
-  // athlete (KeepUnnamed, KeepSlot); a row whose line stated no status (remark) holds its
+  // athlete (KeepUnnamed, KeepSlot); an entry slot or field row left holding nobody keeps none of
+  // its former athlete's own (Enter); a row whose line stated no status (remark) holds its
   // athlete's own from before the import (none for nobody); one that stands beside a place its line
   // gave closes up the places behind it; a result no line wrote goes with its athlete when the
   // import moved him to another lane of the heat or trial order, and leaves the row when he left
@@ -246,7 +253,13 @@ class AthleteRows {
   std::map<std::tuple<int, int64_t, int, std::string>, std::vector<Own>> own_;
   std::map<std::pair<int, int64_t>, std::string> own_held_;
   std::vector<std::string> own_columns_[3];
+  // The readings of a relay slot's runners: its team's, which a team coming onto it does not
+  // take (its runners are the file's, or its own put back after).
+  std::vector<std::string> runner_readings_;
   void HoldOwn(int kind, int64_t event_id);
+  // The rows that held an athlete and hold nobody once the lines are written keep nothing of
+  // his own.
+  void VacateOwn();
   std::set<int64_t> taken_;
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
   std::set<int64_t> held_own_;  // track rows written that held the line's athlete already

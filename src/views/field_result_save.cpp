@@ -218,25 +218,18 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
       continue;
     }
     if (remark_inputs && remark_auto) {
-      // An official mark earns the remark with no wind; else the mark with the wind where the
-      // event measures it. A mark kept beside a status is no result and earns none.
+      // Judged on the marks as stored, as the settle judges them. A mark kept beside a status is
+      // no result and earns none.
       const auto* status = std::get_if<std::string>(&rec.Get("失格棄権"));
-      const bool placeless = status && HasStatus(*status);
-      const auto number = [&](int col) -> int64_t {
-        if (col < 0) return 0;
-        const std::string digits = Mod0000::DigitsOnly(g.TextMatrix(r, col));
-        return digits.empty() ? 0 : std::stoll(digits.substr(0, 18));
-      };
-      int64_t mark = placeless ? 0 : number(c.REC2);
-      int64_t wind = 0;
-      if (mark == 0 && !placeless) {
-        mark = number(c.REC);
-        if (CurrentWindMeasured()) wind = number(c.WIND);
+      FieldMarks marks;
+      if (!(status && HasStatus(*status))) {
+        marks = {rec.GetInt("記録").value_or(0), rec.GetInt("風"),
+                 rec.GetInt("公認記録").value_or(0), rec.GetInt("公認風")};
       }
       std::string group = c.SUMSEC >= 0 ? g.TextMatrix(r, c.SUMSEC) : std::string();
       if (group.empty()) group = records.CurrentDivisionName;
-      const std::string remark =
-          records.RebuildRemark(g.TextMatrix(r, c.BIKO), group, mark, wind, 2);
+      const std::string remark = records.RebuildFieldRemark(g.TextMatrix(r, c.BIKO), group, marks,
+                                                            CurrentWindMeasured());
       g.SetTextMatrix(r, c.BIKO, remark);
       rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
     }

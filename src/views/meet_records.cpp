@@ -176,13 +176,41 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
   });
 }
 
+ComparedMark MarkComparedBy(const FieldMarks& marks, bool master_ignores_wind,
+                            bool wind_measured) {
+  const bool legal_best = master_ignores_wind || !wind_measured || !marks.best_wind ||
+                          *marks.best_wind <= WindLimit;
+  if (legal_best) return {marks.best, false};
+  return {marks.legal, true};
+}
+
 std::string MeetRecords::NewRecRemark(std::string_view group_key, int64_t mark, int64_t wind,
                                       int16_t kind) const {
+  if (mark == 0) return {};
+  return Earned(
+      group_key, [&](const NewRecEntry&) { return std::pair{mark, wind}; }, kind == 2);
+}
+
+std::string MeetRecords::FieldRemark(std::string_view group_key, const FieldMarks& marks,
+                                     bool wind_measured) const {
+  // The mark compared is one its master takes whatever its wind.
+  return Earned(
+      group_key,
+      [&](const NewRecEntry& e) {
+        return std::pair{MarkComparedBy(marks, e.IgnoreWind, wind_measured).mark, int64_t{0}};
+      },
+      true);
+}
+
+std::string MeetRecords::Earned(
+    std::string_view group_key,
+    const std::function<std::pair<int64_t, int64_t>(const NewRecEntry&)>& mark_of,
+    bool field) const {
   std::string r;
-  if (mark == 0) return r;
   const auto judge = [&](const NewRecEntry& e) {
+    const auto [mark, wind] = mark_of(e);
     const std::string* candidate = nullptr;
-    switch (StandingAgainst(mark, e.Mark, timed_, kind == 2)) {
+    switch (StandingAgainst(mark, e.Mark, timed_, field)) {
       case RecordStanding::kTie:
         candidate = &e.TieRemark;
         break;
@@ -208,7 +236,7 @@ std::string MeetRecords::NewRecRemark(std::string_view group_key, int64_t mark, 
       if (AccessLike(group_key, rec.Pattern)) judge(rec.Entry);
     }
   }
-  if (!r.empty() && r[0] != ' ') r.insert(0, " ");
+  if (!r.empty() && r[0] != ' ') return " " + r;
   return r;
 }
 
@@ -226,11 +254,20 @@ std::string MeetRecords::StripNewRecRemarks(std::string_view text) const {
   return out;
 }
 
-std::string MeetRecords::RebuildRemark(std::string_view old_text, std::string_view group_key,
-                                       int64_t mark, int64_t wind, int16_t kind) const {
+std::string MeetRecords::Rebuilt(std::string_view old_text, const std::string& earned) const {
   std::string kept = StripNewRecRemarks(old_text);
   while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-  return Trim(kept + NewRecRemark(group_key, mark, wind, kind));
+  return Trim(kept + earned);
+}
+
+std::string MeetRecords::RebuildRemark(std::string_view old_text, std::string_view group_key,
+                                       int64_t mark, int64_t wind, int16_t kind) const {
+  return Rebuilt(old_text, NewRecRemark(group_key, mark, wind, kind));
+}
+
+std::string MeetRecords::RebuildFieldRemark(std::string_view old_text, std::string_view group_key,
+                                            const FieldMarks& marks, bool wind_measured) const {
+  return Rebuilt(old_text, FieldRemark(group_key, marks, wind_measured));
 }
 
 }  // namespace ryvale::views

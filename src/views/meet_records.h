@@ -7,8 +7,11 @@
 // judged too.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -48,6 +51,24 @@ int64_t RecordMarkOfMaster(int64_t record, int master_unit, bool timed);
 enum class RecordStanding { kShort, kTie, kNew };
 RecordStanding StandingAgainst(int64_t mark, int64_t record, bool timed, bool field);
 
+// A field row's marks as its record remarks and the list of records set at the meet read them.
+struct FieldMarks {
+  int64_t best = 0;                   // [記録]; 0: none (or a status keeps it)
+  std::optional<int64_t> best_wind;   // [風]; none counts as legal
+  int64_t legal = 0;                  // [公認記録]: the best mark made with a legal wind
+  std::optional<int64_t> legal_wind;  // [公認風]
+};
+
+// The mark of a field row a master compares with its record, and whether it is the legal
+// (公認) one: the best mark where the master ignores the wind, the event measures none or the
+// best's wind is legal (none counts legal); else the legal mark. A mark of 0 is nothing to
+// compare. The one judgement of the remarks and of the list of records set at the meet.
+struct ComparedMark {
+  int64_t mark = 0;
+  bool legal = false;
+};
+ComparedMark MarkComparedBy(const FieldMarks& marks, bool master_ignores_wind, bool wind_measured);
+
 // The LIKE of [適用部門] patterns, one rule for the remarks, the meet-record list and the tab
 // file: * or % any run, ? or _ one character, # one digit, [abc] [!abc] [a-z] one of a set;
 // letters compare without case. Both wildcard sets work, as files keep patterns written for
@@ -65,6 +86,10 @@ class MeetRecords {
   // was written in (61.50 and 1:01.50 are one time).
   std::string NewRecRemark(std::string_view group_key, int64_t mark, int64_t wind,
                            int16_t kind) const;
+  // The words a field row earns: each record judged on the mark its master compares
+  // (MarkComparedBy), in the event's wind measurement.
+  std::string FieldRemark(std::string_view group_key, const FieldMarks& marks,
+                          bool wind_measured) const;
   // Frm0000.StripNewRecRemarks: text without any remark word of the loaded records.
   std::string StripNewRecRemarks(std::string_view text) const;
   // The remark a saver stores: what the operator wrote (remark words stripped) followed by the
@@ -72,6 +97,10 @@ class MeetRecords {
   // widens the gap before the remark words.
   std::string RebuildRemark(std::string_view old_text, std::string_view group_key, int64_t mark,
                             int64_t wind, int16_t kind) const;
+
+  // RebuildRemark with the words of FieldRemark.
+  std::string RebuildFieldRemark(std::string_view old_text, std::string_view group_key,
+                                 const FieldMarks& marks, bool wind_measured) const;
 
   const std::vector<NewRecEntry>& entries() const { return entries_; }
   void SetEntries(std::vector<NewRecEntry> entries) {
@@ -89,6 +118,12 @@ class MeetRecords {
     std::string Pattern;
     NewRecEntry Entry;
   };
+  // The words the records of the group earn, each judged on the mark and wind mark_of gives it.
+  std::string Earned(std::string_view group_key,
+                     const std::function<std::pair<int64_t, int64_t>(const NewRecEntry&)>& mark_of,
+                     bool field) const;
+  std::string Rebuilt(std::string_view old_text, const std::string& earned) const;
+
   std::vector<NewRecEntry> entries_;
   std::vector<EventRecord> event_records_;
   std::vector<std::string> former_words_;

@@ -80,26 +80,21 @@ int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts
 
 int FieldRemarks(Database& db, int32_t event_id, const EventFacts& e, const MeetRecords& records) {
   Statement st = db.Prepare(
-      "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [失格棄権],"
+      "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [公認風], [失格棄権],"
       " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]");
   st.BindAll(event_id);
   std::vector<std::pair<int64_t, std::string>> changed;
   while (st.Step()) {
     const std::string old = st.Text(1);
-    int64_t mark = 0;
-    int64_t wind = 0;
-    // An official mark earns the remark with no wind; else the mark with its wind. A mark kept
-    // beside a status is no result and earns none.
-    if (!HasStatus(st.Text(5))) {
-      mark = e.wind_measured ? st.OptInt64(4).value_or(0) : 0;
-      if (mark == 0) {
-        mark = st.OptInt64(2).value_or(0);
-        if (e.wind_measured) wind = st.OptInt64(3).value_or(0);
-      }
+    // A mark kept beside a status is no result and earns none.
+    FieldMarks marks;
+    if (!HasStatus(st.Text(6))) {
+      marks = {st.OptInt64(2).value_or(0), st.OptInt64(3), st.OptInt64(4).value_or(0),
+               st.OptInt64(5)};
     }
-    std::string group = st.Text(6);
+    std::string group = st.Text(7);
     if (group.empty()) group = records.CurrentDivisionName;
-    const std::string remark = records.RebuildRemark(old, group, mark, wind, 2);
+    const std::string remark = records.RebuildFieldRemark(old, group, marks, e.wind_measured);
     if (remark != old) changed.emplace_back(st.Int64(0), remark);
   }
   st = Statement();

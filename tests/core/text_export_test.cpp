@@ -116,7 +116,8 @@ TEST(TextExport, ACharacterCp932CannotHoldIsNamedWithItsValueAndNothingIsWritten
   EXPECT_TRUE(NoTempLeft(dir.path()));
 }
 
-// A target whose folder refuses new files is told as a file in use, and the file there stays.
+// A target whose folder refuses new files is told as that, with what to do, and the file there
+// stays.
 TEST(TextExport, ATargetThatCannotBeCreatedIsToldAndTheOldFileKept) {
   test::TempDir dir;
   test::ScriptedPrompter prompter;
@@ -125,7 +126,8 @@ TEST(TextExport, ATargetThatCannotBeCreatedIsToldAndTheOldFileKept) {
   // /sys refuses new files even to root.
   EXPECT_FALSE(WriteAndTell(f, "/sys/ryvale-export.csv"));
   ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0].text, kFileInUse);
+  EXPECT_EQ(prompter.messages[0].text,
+            Mod0070::TargetFailureText("/sys/ryvale-export.csv", EACCES));
   EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kCritical);
   if (::geteuid() != 0) {  // root writes into any folder
     const fs::path folder = dir.path() / "locked";

@@ -539,10 +539,11 @@ TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
   }
 }
 
-// A road race takes a received time by the rule a typed one follows: whole seconds beside the
-// tenths, each rounded up, the hours written when it has them. A time it cannot hold (sixty
-// seconds or minutes beside the pair above them, beyond 99:59:59) leaves that runner in his
-// place and lane without a time, named in a box; the rest of the heat is stored and marked.
+// A road race takes a received time as the same text typed there is taken: whole seconds beside
+// the tenths where it is finer, each rounded up, the hours written when it has them, its points
+// read as a typed road time's. A time typing refuses (sixty seconds or minutes beside the pair
+// above them, a text that is no time, beyond 99:59:59) leaves that runner in his place and lane
+// without a time, named in a box; the rest of the heat is stored and marked.
 TEST_F(PhotoFinishTest, ARoadRaceTakesTheTimesATypedRoadTimeCouldBe) {
   struct Case {
     const char* time;
@@ -552,12 +553,14 @@ TEST_F(PhotoFinishTest, ARoadRaceTakesTheTimesATypedRoadTimeCouldBe) {
       {"31:45.12", 3146, 31452},         // 0:31:46 beside 0:31:45.2
       {"1:02:59.99", 10300, 103000},     // the hour form: 1:03:00 beside 1:03:00.0
       {"2:10:23", 21023, std::nullopt},  // whole seconds, as typed
-      {"75:30.0", 11530, 115300},        // sixty minutes are an hour
+      {"75:30.0", 11530, std::nullopt},  // sixty minutes are an hour; nothing finer
+      {"125.30", 12530, std::nullopt},   // a road time's point parts its pairs: 1:25:30
       {"59:59.951", 10000, 100000},      // rounded up into the hour
       {"31:75.12", std::nullopt, std::nullopt, "分と秒は59までです。"},
       {"33:60.00", std::nullopt, std::nullopt, "分と秒は59までです。"},
       {"1:60:00", std::nullopt, std::nullopt, "分と秒は59までです。"},
       {"100:00:00", std::nullopt, std::nullopt, "99:59:59を超えています。"},
+      {":.0033636", std::nullopt, std::nullopt, "時間として正しくありません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.time);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -23,6 +24,9 @@
 #include "exchange/nans_import.h"
 #include "exchange/own_files_fixture.h"
 #include "ranking/status_places.h"
+#include "views/heat_checker.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -323,6 +327,100 @@ TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndRea
       EXPECT_EQ(Stored(k), stored.at(k));
       EXPECT_EQ(Filed(k), filed.at(k));
     }
+  }
+}
+
+// An entry file read again puts each athlete where it says, and what is his own that the file does
+// not carry goes with him: his roll call, and a team's runners' readings stay with the runners the
+// file names. One who comes onto a slot takes none of its former athlete's, and a slot the file
+// leaves empty keeps nothing of the athlete who withdrew. Judged by the stored slots and by the
+// heat checker of the results view, which prints a 欠場.
+TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheirAthlete) {
+  const std::string m100 = "一般男子,男,100m,1,";
+  const std::string relay = "一般男子,男,4×400mR,1,";
+  const struct {
+    const char* what;
+    Kind kind;
+    std::vector<std::string> lines;
+    // By lane, each slot holding anything: athlete:group:roll call:reading, a team's with the
+    // readings of its runners.
+    const char* slots;
+    const char* checker;  // what the checker shows of each lane it shows anything of
+  } cases[] = {
+      {"102 into the lane of 101, called 欠場, and 101 into lane 3",
+       Kind::kRunners,
+       {m100 + "1,0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,",
+        m100 + "3,0,101,山田 太郎,,3,岡山高校,ｵｶﾔﾏｺｳｺｳ,岡山,高校"},
+       "1:102:-:-:ﾋﾛｼﾏﾀﾞｲ 3:101:高校:欠場:ｵｶﾔﾏｺｳｺｳ ",
+       "1:102 3:欠場 "},
+      {"101, called 欠場, withdrawn",
+       Kind::kRunners,
+       {m100 + "2,0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,"},
+       "2:102:-:-:ﾋﾛｼﾏﾀﾞｲ ",
+       "2:102 "},
+      {"広島大学, called 欠場, and 岡山ＡＣ, called 出場 with four runners, exchanging lanes",
+       Kind::kTeams,
+       {relay + "1,0,108,森 八郎,ﾓﾘ ﾊﾁﾛｳ,2,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,岡山,",
+        relay + "1,0,109,林 九郎,ﾊﾔｼ ｸﾛｳ,3,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,岡山,",
+        relay + "2,0,,,,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,広島,高校"},
+       "1:岡山ＡＣ:-:出場:ｵｶﾔﾏｴｰｼｰ:ﾓﾘ ﾊﾁﾛｳ,ﾊﾔｼ ｸﾛｳ,-,- 2:広島大学:高校:欠場:ﾋﾛｼﾏﾀﾞｲｶﾞｸ:-,-,-,- ",
+       "1:岡山ＡＣ 2:欠場 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Meet();
+    db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [ナンバー] = 101");
+    db_.Execute("UPDATE [マスタ_Rエントリー] SET [参考記録] = '欠場' WHERE [チーム名] = '広島大学'");
+    db_.Execute("UPDATE [マスタ_Rエントリー] SET [参考記録] = '出場' WHERE [チーム名] = '岡山ＡＣ'");
+    for (int n = 1; n <= 4; ++n) {
+      const std::string k = std::to_string(n);
+      db_.Execute("UPDATE [マスタ_Rエントリー] SET [競技者名" + k + "] = ?, [競技者名カナ" + k +
+                      "] = ? WHERE [チーム名] = '岡山ＡＣ'",
+                  "岡山 " + k + "郎", "ｵｶﾔﾏ " + k);
+    }
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kYes};
+    CsvImport imp(db_);
+    ASSERT_TRUE(imp.Data_Import(test::Sjis(c.lines)));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find("上書き"), std::string::npos)
+        << prompter_.messages[0].text;
+
+    const bool teams = c.kind == Kind::kTeams;
+    std::string slots;
+    Statement st = db_.Prepare(
+        teams ? "SELECT [レーン] || ':' || IFNULL([チーム名], '-') || ':' || IFNULL([集計部門], '-')"
+                " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([チーム名カナ], '-') || ':' ||"
+                " IFNULL([競技者名カナ1], '-') || ',' || IFNULL([競技者名カナ2], '-') || ',' ||"
+                " IFNULL([競技者名カナ3], '-') || ',' || IFNULL([競技者名カナ4], '-')"
+                " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND ([チーム名] IS NOT NULL OR"
+                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [チーム名カナ] IS NOT NULL"
+                " OR [競技者名カナ1] IS NOT NULL OR [競技者名カナ3] IS NOT NULL) ORDER BY [レーン]"
+              : "SELECT [レーン] || ':' || IFNULL([ナンバー], '-') || ':' || IFNULL([集計部門], '-')"
+                " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([所属カナ], '-')"
+                " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND ([ナンバー] IS NOT NULL OR"
+                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL)"
+                " ORDER BY [レーン]");
+    st.BindAll(teams ? relay_ : track_);
+    while (st.Step()) slots += st.Text(0) + " ";
+    st = Statement();
+    EXPECT_EQ(slots, c.slots);
+
+    test::OtherOperator op(file());
+    char id[8];
+    std::snprintf(id, sizeof id, "%06d", static_cast<int>(teams ? relay_ : track_));
+    const std::string node = std::string("C4") + id;
+    op.editor.view.CurrentNodeKey = node;
+    op.views.track().Redraw_TrackRec(node, false);
+    const editing::GridModel& checker = op.views.track().checker();
+    std::string shown;
+    for (int r = checker.FixedRows(); r < checker.Rows(); ++r) {
+      const std::string number = checker.TextMatrix(r, views::checker_col::kNumber);
+      if (!number.empty()) shown += checker.TextMatrix(r, views::checker_col::kLane) + ":" + number + " ";
+    }
+    EXPECT_EQ(shown, c.checker);
+    EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
   }
 }
 

@@ -193,11 +193,12 @@ TEST_F(CsvImportTest, ResultFile) {
         "IFNULL([記録],'-') FROM [マスタ_トラック記録] WHERE [種目ID] = " +
         id + " AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = " + std::to_string(pos));
   };
-  // Places sort as numbers (2 before 10), the status row last.
+  // Places sort as numbers (2 before 10), the status row last, with no place: its athlete
+  // crossed in none.
   EXPECT_EQ(result(1), "1/-/4/1050");
   EXPECT_EQ(result(2), "2/-/5/1060");
   EXPECT_EQ(result(3), "10/-/6/1150");
-  EXPECT_EQ(result(4), "4/欠場/3/-");
+  EXPECT_EQ(result(4), "-/欠場/3/-");
   EXPECT_EQ(
       Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + id + " AND [ラウンド] = 0"),
       "12");

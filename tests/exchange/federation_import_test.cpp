@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/entry_slots.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
 #include "exchange/federation_format.h"
@@ -114,8 +115,9 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
         " AND [組] = " + std::to_string(heat) + " AND [画面表示順] = " + std::to_string(pos));
   };
   EXPECT_EQ(result(0, 1, 1), "1/-/3/1085/-");
-  // "DNS" gives 欠場, then the remark "途棄" (with 途) gives 途棄; the place stays as created.
-  EXPECT_EQ(result(0, 1, 2), "2/途棄/4/-/-");
+  // "DNS" gives 欠場, then the remark "途棄" (with 途) gives 途棄; the row made for the file holds
+  // no place of his.
+  EXPECT_EQ(result(0, 1, 2), "-/途棄/4/-/-");
   EXPECT_EQ(result(0, 2, 1), "1/-/5/1090/-");
   EXPECT_EQ(result(2, 1, 1), "1/-/4/1050/大会新");
   EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + std::to_string(id) +
@@ -474,6 +476,44 @@ TEST_F(FederationImportTest, RowErrorsSkipTheirRows) {
   EXPECT_NE(Errors().find("●行3 組またはレーンの値が不正です\r\n"), std::string::npos) << Errors();
   // A fourth round text has no place in the event.
   EXPECT_NE(Errors().find("●行6 ラウンドの値が不正です\r\n"), std::string::npos) << Errors();
+}
+
+// A road race's time read from the track file is read as the race keeps it, as the road file
+// reads it: a time whose seconds reach 60 is refused by row, naming why, and writes nothing; a
+// good one stands, whichever file brings it.
+TEST_F(FederationImportTest, ARoadRacesTimeInTheTrackFileIsReadAsTheRoadFileReadsIt) {
+  const struct {
+    int kind;
+    const char* time;
+    const char* stored;
+    const char* errors;
+  } cases[] = {
+      {1, "2:15:60", "-", "●行1 記録の値が不正です（分と秒は59までです）\r\n"},
+      {6, "2:15:60", "-", "●行1 記録の値が不正です（分と秒は59までです）\r\n"},
+      {1, "2:15:59", "21559", ""},
+      {6, "2:15:59", "21559", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.time);
+    Fresh();
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        " [組数2], [レーン数2], [ラウンド呼称2]) VALUES (1, '一般男子', 'ハーフマラソン', 0, 3,"
+        " 1, 3, '決勝')");
+    const int64_t id = db_.LastInsertId();
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), 2, 0, 1, 3));
+    Fields line = Track(c.kind == 1 ? "決勝" : "", "1", "1", "1", "102", "鈴木 一郎", c.time);
+    line["種目"] = "ハーフマラソン";
+    if (c.kind == 6) {
+      line.erase("ラウンド");
+      line.erase("組");
+      line.erase("レーン／試技順");
+    }
+    Import({{c.kind, FedFile(c.kind, {line})}});
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(Text("SELECT IFNULL(MAX([記録]), '-') FROM [マスタ_トラック記録]"), c.stored);
+  }
 }
 
 // A refused row writes nothing: no result, wind or entry, and the rows after it in its heat take

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/error_handling.h"
 #include "core/result_values.h"
 #include "core/schema.h"
 #include "core/selection_helpers.h"
@@ -807,7 +809,8 @@ TEST_F(FederationOutputTest, AnUnwritableTargetEndsThatFileOnly) {
   db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 999");
   EXPECT_FALSE(w.OutputCSV_00Main(2, "/sys", "24330123_02REL.csv", 1, ""));
   ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].text, text_export::kFileInUse);
+  EXPECT_EQ(prompter_.messages[0].text,
+            Mod0070::TargetFailureText("/sys/24330123_02REL.csv", EACCES));
   EXPECT_EQ(test::ReadBytes(out_ / "24330123_01TRK.csv"), before);
   // The next file is written as before.
   EXPECT_TRUE(w.OutputCSV_00Main(3, out_, "24330123_03LNG.csv", 0, ""));

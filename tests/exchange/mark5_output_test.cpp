@@ -8,12 +8,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/error_handling.h"
 #include "exchange/import_fixture.h"
 #include "exchange/mark5_codes.h"
 
@@ -309,10 +311,11 @@ TEST_F(Mark5OutputTest, ATargetThatCannotBeWrittenIsReportedAndKeptWhole) {
   EXPECT_FALSE(out.OutputMark5EntryMain(Out("folder")));
   EXPECT_TRUE(fs::is_directory(Out("folder")));
   ASSERT_EQ(prompter_.messages.size(), 2u);
-  for (const auto& m : prompter_.messages) {
-    EXPECT_EQ(m.text, "指定したファイルは使用中の可能性があります。処理を中断しました。");
-    EXPECT_EQ(m.icon, MsgIcon::kCritical);
-  }
+  // The schedule file's full disk is told as one, the folder as a file in use.
+  EXPECT_EQ(prompter_.messages[0].text, Mod0070::TargetFailureText(Out("s"), EFBIG));
+  EXPECT_EQ(prompter_.messages[1].text,
+            "指定したファイルは使用中の可能性があります。処理を中断しました。");
+  for (const auto& m : prompter_.messages) EXPECT_EQ(m.icon, MsgIcon::kCritical);
 }
 
 // A character Shift-JIS cannot hold is told with the division, the event and the value holding

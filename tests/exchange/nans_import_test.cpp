@@ -92,11 +92,13 @@ TEST_F(NansTrackTest, AHeatLandsInResultOrder) {
       NansCsv({{4, "2"}, {5, "3"}, {24, "1"}}),
   };
   ASSERT_TRUE(Import(ev, 0, lines, Opts(false, true)));
-  // 1:02.34 in the seconds form the event shows is 62.34.
+  // 1:02.34 in the seconds form the event shows is 62.34. A status line leaves its athlete, who
+  // held no place, none (his time, once the status goes, gives him one); the rows of nobody
+  // follow the runners.
   EXPECT_EQ(Results(ev, 0, 1, 8),
             (std::vector<std::string>{"1|2|1012|N|N", "2|4|6234|N|N", "3|1|1034|N|N",
-                                      "4|5|1090|N|N", "5|6|N|失格|TR17.3.1", "6|3|N|欠場|N",
-                                      "7|N|N|N|keep", "8|N|N|N|keep"}));
+                                      "4|5|1090|N|N", "N|6|N|失格|TR17.3.1", "N|3|N|欠場|N",
+                                      "5|N|N|N|keep", "6|N|N|N|keep"}));
   EXPECT_EQ(Results(ev, 0, 2, 3),
             (std::vector<std::string>{"1|3|N|N|N", "2|2|N|N|N", "2|1|N|N|N"}));
 }
@@ -117,7 +119,7 @@ TEST_F(NansTrackTest, InterleavedHeatsKeepEveryLine) {
     AddRound(ev, 0, kind == 1);
     ASSERT_TRUE(Import(ev, 0, lines, Opts(false, true))) << kind;
     EXPECT_EQ(Results(ev, 0, 1, 4), (std::vector<std::string>{"1|1|1031|N|N", "2|3|1065|N|N",
-                                                              "3|2|N|欠場|N", "4|N|N|N|N"}))
+                                                              "N|2|N|欠場|N", "3|N|N|N|N"}))
         << kind;
     EXPECT_EQ(Results(ev, 0, 2, 3),
               (std::vector<std::string>{"1|2|1041|N|N", "2|1|1052|N|N", "3|N|N|N|N"}))
@@ -215,7 +217,9 @@ TEST_F(NansTrackTest, StatusAndRemarkRules) {
     ASSERT_TRUE(Import(ev, 0,
                        {NansCsv({{4, "1"}, {5, "1"}, {21, c.f21}, {25, c.f25}, {26, c.f26}})},
                        Opts(false, true)));
-    EXPECT_EQ(Results(ev, 0, 1, 1)[0], "1|1|N|" + c.status + "|" + c.remark)
+    // A status line places nobody who held no place; a line without one is numbered by its row.
+    EXPECT_EQ(Results(ev, 0, 1, 1)[0],
+              (c.status == "N" ? "1" : "N") + std::string("|1|N|") + c.status + "|" + c.remark)
         << c.f21 << "/" << c.f25 << "/" << c.f26;
   }
 }
@@ -456,8 +460,8 @@ TEST_F(NansRelayTest, SevenTeamsInResultOrder) {
   ASSERT_TRUE(Import(ev, 1, lines, Opts(false, true)));
   EXPECT_EQ(
       Results(ev, 1, 1, 8),
-      (std::vector<std::string>{"1|3|4099|N|N", "2|1|4123|N|N", "3|5|30512|N|N", "4|2|N|欠場|N",
-                                "5|4|N|失格|R170.7", "6|6|N|途棄|N", "7|7|N|欠場|N", "8|N|N|N|N"}));
+      (std::vector<std::string>{"1|3|4099|N|N", "2|1|4123|N|N", "3|5|30512|N|N", "N|2|N|欠場|N",
+                                "N|4|N|失格|R170.7", "N|6|N|途棄|N", "N|7|N|欠場|N", "4|N|N|N|N"}));
 }
 
 TEST_F(NansRelayTest, RunnersByPositionClearTheRest) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/error_handling.h"
 #include "core/selection_helpers.h"
 #include "exchange/import_fixture.h"
 #include "exchange/ranking_fixture.h"
@@ -531,9 +533,13 @@ TEST_F(RankingOutputRefusalTest, ATargetThatCannotBeWritten) {
   const fs::path csv = RankingCsvPath(database);
   Earlier(csv);
   fs::permissions(csv, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // A read-only file is told as one, with 再試行 (the operator answers キャンセル).
   prompter_.ExpectErrorBoxes();
   EXPECT_FALSE(Run(database).written);
-  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, Mod0070::TargetFailureText(csv, EACCES));
+  EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kRetryCancel);
+  EXPECT_EQ(prompter_.error_boxes.size(), 0u);
   EXPECT_EQ(ReadBytes(csv), "earlier");
   EXPECT_EQ(fs::status(csv).permissions() & fs::perms::owner_write, fs::perms::none);
 
@@ -541,7 +547,7 @@ TEST_F(RankingOutputRefusalTest, ATargetThatCannotBeWritten) {
   const fs::path other = Ranking({test::ImportTable(kTableColumns)}, "R2.mdb");
   fs::create_directory(RankingCsvPath(other));
   EXPECT_FALSE(Run(other).written);
-  EXPECT_EQ(prompter_.error_boxes.size(), 2u);
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
   EXPECT_TRUE(fs::is_directory(RankingCsvPath(other)));
   // Nothing is left beside them.
   for (const auto& entry : fs::directory_iterator(dir_.path())) {

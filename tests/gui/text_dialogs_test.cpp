@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -19,7 +17,10 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <fstream>
 
+#include "core/error_handling.h"
 #include "gui/core/progress_widget.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/output_common.h"
@@ -181,8 +182,7 @@ TEST_F(TextDialogs, CsvExportOpensOnTheResultsAndWritesTheChosenKind) {
   ask_.answer = "/sys/ryvale.csv";
   d.cmdOutput1->click();
   ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].text,
-            "指定したファイルは使用中の可能性があります。処理を中断しました。");
+  EXPECT_EQ(prompter_.messages[0].text, Mod0070::TargetFailureText("/sys/ryvale.csv", EACCES));
   EXPECT_EQ(d.ctlProgress1->lblMsg->text(), Q("処理を中断しました"));
   EXPECT_FALSE(d.cmdOpen->isEnabled());
   EXPECT_EQ(d.LastOutputFile, (dir_.path() / "start.csv").string());

@@ -232,6 +232,42 @@ TEST(RebuildCrashTest, TheKeptSecondNameLeftByAKillOpensAsTheMeetItNames) {
   }
 }
 
+// The names of the program's work files (TEMP and four digits) in a folder.
+std::vector<std::string> WorkFilesIn(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("TEMP", 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+// Where the meet lies in the work folder (the program's folder, where many keep their meets), a
+// rebuild killed while it replaces the meet leaves its work database beside it; the next open
+// takes it away, and leaves a file of that folder the program did not make.
+TEST(RebuildCrashTest, AKilledRebuildLeavesNoWorkFileBesideTheMeetOnceOpened) {
+  test::TempDir dir;
+  const fs::path program = dir.path() / "prog";
+  const fs::path folder = dir.path() / "meets";
+  for (const fs::path& p : {program, folder}) fs::create_directories(p);
+  schema::CreateTemplateFile(program / "Shell.qrl");
+  const fs::path meet = folder / "meet.qrl";
+  schema::CreateTemplateFile(meet);
+  std::ofstream(folder / "TEMPLATE.txt") << "the operator's own";
+  struct KilledAtSync : ReplaceSteps {
+    int Sync(const fs::path&) override { return ::raise(SIGKILL); }
+  } at_sync;
+  RebuildKilled(meet, program, folder, at_sync);
+  ASSERT_FALSE(WorkFilesIn(folder) == std::vector<std::string>{"TEMPLATE.txt"})
+      << "the kill left no work file";
+
+  OpenAsTheOperator(meet, program, folder);
+  EXPECT_EQ(WorkFilesIn(folder), std::vector<std::string>{"TEMPLATE.txt"});
+  EXPECT_EQ(ReadAll(folder / "TEMPLATE.txt"), "the operator's own");
+  Database db(meet, Database::Mode::kReadOnly);
+  EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+}
+
 TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
   test::TempDir dir;
   const fs::path program = dir.path() / "prog";
@@ -270,7 +306,9 @@ TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
       ::close(ready[0]);
       test::ScriptedPrompter prompter;
       Mod0070::ResetForTesting();
-      WorkFolder = work;
+      // The meet lies in the work folder, as where the operator keeps meets in the program's
+      // folder: the rebuild's work files are made beside it.
+      WorkFolder = folder;
       const char c = 'r';
       (void)!::write(ready[1], &c, 1);
       ::close(ready[1]);
@@ -311,18 +349,19 @@ TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
     }
     EXPECT_TRUE(kept) << "the file before the rebuild is lost";
 
-    // Opening the competition again removes what the killed rebuild was making; only the old
-    // files the finished rebuilds kept beside it stay (meet.000, meet.001 ...).
+    // Opening the competition again removes what the killed rebuild was making, its work files
+    // among them; only the old files the finished rebuilds kept beside it stay (meet.000,
+    // meet.001 ...).
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(folder)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind(".", 0) == 0) left.push_back(name);
+      if (name.rfind(".", 0) == 0 || name.rfind("TEMP", 0) == 0) left.push_back(name);
     }
     inside += !left.empty();
     {
       test::ScriptedPrompter prompter;
       Mod0070::ResetForTesting();
-      WorkFolder = work;
+      WorkFolder = folder;
       SettingsFile.SetFileName(work / "QUARLE.ini");
       test::FakeMainWindow window;
       EXPECT_TRUE(app::FileOpen(window, meet.string(), {program.string(), "", ""}));

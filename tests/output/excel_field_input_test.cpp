@@ -727,7 +727,9 @@ TEST_F(FieldInputTest, NoFileIsRefusedAtOnce) {
   }
 }
 
-// The meet-record remark in each of its cases, and the read-back storing it cut to 50 bytes.
+// The meet-record remark the read-back stores in each of its cases, judged as every result's
+// is: each record on the mark its master compares (the best one where the master ignores the wind
+// or the best's wind is legal, else the best legal one); and stored cut to the column's 30 bytes.
 TEST_F(FieldInputTest, MeetRecordRemarks) {
   auto master = [&](const std::string& name, const std::string& new_text, const std::string& tie,
                     int no_wind) {
@@ -750,25 +752,43 @@ TEST_F(FieldInputTest, MeetRecordRemarks) {
   record(ken, 720);
   record(copy, 745);
   record(ken, std::nullopt);
-  const struct {
-    int mark, wind;
-    const char* remark;
-  } cases[] = {{745, 10, "大会タイ 県新"}, {760, 10, "大会新 県新"},
-               {730, 10, "県新"},          {700, 10, ""},
-               {760, 21, "県新"},          {760, 20, "大会新 県新"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(Frm9430::NewRecJudge(db_, "一般男子", "走幅跳", c.mark, c.wind), c.remark)
-        << c.mark << " " << c.wind;
-  }
-  EXPECT_EQ(Frm9430::NewRecJudge(db_, "一般女子", "走幅跳", 760, 0), "");
   const int32_t ev = Event("走幅跳", true, "", 1);
+  const fs::path file = Written(ev);
+  const struct {
+    double mark, wind;  // trial 1
+    double legal, legal_wind;  // trial 2 (0: none)
+    const char* group;
+    const char* remark;
+  } cases[] = {
+      {7.45, 1.0, 0, 0, "", "大会タイ 県新"},
+      {7.60, 1.0, 0, 0, "", "大会新 県新"},
+      {7.30, 1.0, 0, 0, "", "県新"},
+      {7.00, 1.0, 0, 0, "", ""},
+      {7.60, 2.1, 0, 0, "", "県新"},
+      {7.60, 2.0, 0, 0, "", "大会新 県新"},
+      {7.60, 0, 0, 0, "一般女子", ""},
+      // Wind-aided: the meet's masters judge the legal 7m50, the prefecture's the 7m60.
+      {7.60, 2.5, 7.50, 1.0, "", "大会新 県新"},
+      {7.60, 2.5, 7.30, 1.0, "", "県新"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mark) + " " + std::to_string(c.wind) + " " +
+                 std::to_string(c.legal));
+    db_.Execute("UPDATE [マスタ_フィールド] SET [集計部門] = ? WHERE [種目ID] = ?",
+                *c.group ? DbValue(std::string(c.group)) : DbValue(kNull), ev);
+    Fill(file, {{"I5", c.mark}, {"J5", c.wind}, {"K5", c.legal ? Value(c.legal) : Value("")},
+                {"L5", c.legal ? Value(c.legal_wind) : Value("")}});
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    ASSERT_EQ(Import(file), ev);
+    EXPECT_EQ(Row(ev, 1).remark.value_or(""), c.remark);
+  }
+  db_.Execute("UPDATE [マスタ_フィールド] SET [集計部門] = NULL WHERE [種目ID] = ?", ev);
   db_.Execute("UPDATE [マスタ_大会記録ヘッダ] SET [新記録備考表示] = ? WHERE [ID] = ?",
               std::string(60, 'N'), ken);
-  const fs::path file = Written(ev);
-  Fill(file, {{"I5", 7.60}, {"J5", 1.0}});
-  prompter_.message_answers = {MsgAnswer::kYes};
+  Fill(file, {{"I5", 7.60}, {"J5", 1.0}, {"K5", Value("")}, {"L5", Value("")}});
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
   ASSERT_EQ(Import(file), ev);
-  EXPECT_EQ(Row(ev, 1).remark, "大会新 " + std::string(43, 'N'));
+  EXPECT_EQ(Row(ev, 1).remark, "大会新 " + std::string(23, 'N'));
 }
 
 // The read-back raises the counter the field-results view locks on: another user's view of the

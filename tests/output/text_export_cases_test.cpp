@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
+#include "core/error_handling.h"
 #include "core/text_export.h"
 #include "output/meet_record_breakers.h"
 #include "output/newspaper_text.h"
@@ -342,8 +344,8 @@ TEST_F(TextExportCases, ValuesWithSeparatorsAndLineBreaksKeepTheColumns) {
                                       "11秒00", "大会 新"}));
 }
 
-// Every writer: a target that cannot be created is told as a file in use and the earlier state
-// stays; a value CP932 cannot hold is named and nothing is written.
+// Every writer: a target that cannot be created is told as that, with what to do, and the earlier
+// state stays; a value CP932 cannot hold is named and nothing is written.
 TEST_F(TextExportCases, EveryWriterRefusesAnUncreatableTargetAndAnUnencodableValue) {
   BuildMeet();
   struct Writer {
@@ -374,7 +376,9 @@ TEST_F(TextExportCases, EveryWriterRefusesAnUncreatableTargetAndAnUnencodableVal
     prompter_.messages.clear();
     EXPECT_FALSE(w.run("/sys/ryvale-export.txt")) << w.name;
     ASSERT_EQ(prompter_.messages.size(), 1u) << w.name;
-    EXPECT_EQ(prompter_.messages[0].text, text_export::kFileInUse) << w.name;
+    EXPECT_EQ(prompter_.messages[0].text,
+              Mod0070::TargetFailureText("/sys/ryvale-export.txt", EACCES))
+        << w.name;
   }
   prompter_.messages.clear();
   EXPECT_FALSE(Frm9440::OutputResult(db_, nullptr, "/sys/ryvale-export.txt", road, 2));

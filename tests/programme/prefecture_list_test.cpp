@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "programme/heat_building.h"
 #include "programme_fixture.h"
 #include "ranking/overall_ranking.h"
 
@@ -81,6 +82,55 @@ TEST_F(PrefectureListTest, ABFinalBuiltFromRoundZeroListsNobody) {
   Mod4000::Execute2(db_, id, 0, 0, 12, false);
   Mod4000::Execute2(db_, id, 0, 0, 12, true);
   EXPECT_TRUE(List(id).empty());
+}
+
+// The list the next-round notice watches is the one the last build made: from the round whose
+// next round holds an entrant, the later of two; from a B final once round 9 holds anyone (built
+// from the heats with a B final, the list is always empty); none before a build.
+TEST_F(PrefectureListTest, TheListWatchedIsTheOneTheLastBuildMade) {
+  struct Case {
+    const char* title;
+    bool semis, b_final;
+    std::vector<int> holding;  // rounds whose first slot holds an athlete (9: a listed one)
+    std::optional<std::pair<int, bool>> source;
+  } cases[] = {
+      {"a final not built", false, false, {}, std::nullopt},
+      {"a final built from the heats", false, false, {2}, std::pair{0, false}},
+      {"semi-finals built", true, false, {1}, std::pair{0, false}},
+      {"the final built from the semi-finals", true, false, {1, 2}, std::pair{1, false}},
+      {"a final and a B final built", true, true, {1, 2}, std::nullopt},
+      {"the list built from the B final", true, true, {1, 2, 9}, std::pair{1, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EventSetup e;
+    e.heats0 = 2;
+    e.heats1 = c.semis ? 1 : 0;
+    e.lanes1 = c.semis ? 8 : 0;
+    e.heats2 = 1;
+    e.lanes2 = 8;
+    e.round1_name = c.b_final ? "B決勝" : "準決勝";
+    const int32_t id = MakeEvent(e, 8);
+    for (const int round : c.holding) {
+      if (round == 9) {
+        db_.Execute(
+            "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [順位],"
+            " [ナンバー]) VALUES (?, 9, 1, 1, 9, 301)",
+            id);
+      } else {
+        db_.Execute(
+            "UPDATE [マスタ_エントリー] SET [ナンバー] = 101 WHERE [種目ID] = ? AND [ラウンド] = ?"
+            " AND [組] = 1 AND [レーン] = 1",
+            id, round);
+      }
+    }
+    const std::optional<Mod4000::ListSource> source = Mod4000::PrefectureListSource(db_, id);
+    ASSERT_EQ(source.has_value(), c.source.has_value());
+    if (source) {
+      EXPECT_EQ(source->round, c.source->first);
+      EXPECT_EQ(source->b_final, c.source->second);
+    }
+  }
 }
 
 // Relays list their teams (without members) from the relay slots.

@@ -9,6 +9,7 @@
 
 #include "ranking/overall_ranking.h"
 #include "ranking/ranking_fixture.h"
+#include "support/commit_count.h"
 #include "support/large_meet.h"
 
 namespace ryvale {
@@ -151,31 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
       return test::CaseName(info.param.title);
     });
 
-int CountCommit(void* commits) {
-  ++*static_cast<int*>(commits);
-  return 0;  // let it commit
-}
-
+// The commits are counted where they run (the commit hook is the round marking's).
 TEST_F(RankingMeet, RanksTheWholeMeetWithOneCommit) {
-  int commits = 0;
-  sqlite3_commit_hook(db_.handle(), CountCommit, &commits);
+  test::CommitCount count(db_);
   Mod0110::RankMeet(db_, rounds_);
-  sqlite3_commit_hook(db_.handle(), nullptr, nullptr);
-  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(count.commits(), 1);
 }
 
 TEST_F(RankingMeet, JoinsTheCallersTransaction) {
   const auto untouched = DerivedColumns(db_);
-  int commits = 0;
-  sqlite3_commit_hook(db_.handle(), CountCommit, &commits);
+  test::CommitCount count(db_);
   {
     Transaction outer(db_);
     Mod0110::RankMeet(db_, rounds_);
     EXPECT_TRUE(db_.InTransaction());
     EXPECT_NE(DerivedColumns(db_), untouched);
   }  // rolled back
-  sqlite3_commit_hook(db_.handle(), nullptr, nullptr);
-  EXPECT_EQ(commits, 0);
+  EXPECT_EQ(count.commits(), 0);
   EXPECT_EQ(DerivedColumns(db_), untouched);
 }
 

@@ -744,6 +744,29 @@ void SendToDevice(StepRun& run, int32_t event, int round, int heat,
 
 namespace {
 
+// What the device sends a road race for a time of the step ("s.hh"): with its minutes, and its
+// hours past the hour, written ("0:23.36", "1:02:05.50"), as a road race reads a time typed or
+// received, where a point alone parts minutes from seconds (23.36 is 23:36).
+std::string RoadDeviceTime(const std::string& text) {
+  const size_t dot = text.find('.');
+  try {
+    const int64_t secs = std::stoll(text.substr(0, dot));
+    const std::string fraction =
+        dot == std::string::npos ? std::string() : "." + text.substr(dot + 1);
+    char buf[48];
+    if (secs >= 3600) {
+      std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(secs / 3600),
+                    static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60));
+    } else {
+      std::snprintf(buf, sizeof buf, "%lld:%02lld", static_cast<long long>(secs / 60),
+                    static_cast<long long>(secs % 60));
+    }
+    return buf + fraction;
+  } catch (...) {
+    return text;
+  }
+}
+
 // The photo-finish device sends the heat: the round put first in the running order, the heats
 // before it marked received and this one not, as the operator does in the photo-finish dialogs.
 void Receive(StepRun& run, const Target& t) {
@@ -753,10 +776,11 @@ void Receive(StepRun& run, const Target& t) {
     return;
   }
 
+  const bool road = RoadRace(run.before, t.event);
   std::string frames = "S\n";
   for (size_t i = 0; i < lanes.size(); ++i) {
     frames += "R," + std::to_string(i + 1) + "," + std::to_string(lanes[i].first) + ",," +
-              lanes[i].second + "\n";
+              (road ? RoadDeviceTime(lanes[i].second) : lanes[i].second) + "\n";
   }
   frames += "E," + std::to_string(lanes.size()) + "\n";
   devices::LineFrameParser parser;

@@ -218,6 +218,8 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
       } else {
         n.drawn.clear();
       }
+      // A change of the built round's own heats and lanes is told as that round's.
+      if (told->source == n.target) n.source = n.target;
       if (n == *told) {
         right = true;
         told_of.insert(key);

@@ -3,10 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <tuple>
 
+#include "core/cp932.h"
+#include "core/text_utils.h"
+#include "exchange/import_fixture.h"
+#include "output/meet_record_breakers.h"
+#include "output/newspaper_text.h"
+#include "output/record_page_text.h"
+#include "output/results_csv.h"
+#include "output/web/web_writer.h"
 #include "ranking/field_ranking.h"
+#include "setup/meet_record_master.h"
 #include "views/grid_support.h"
 #include "views/row_commands.h"
 #include "views/views_fixture.h"
@@ -19,6 +29,7 @@ using editing::GridColor::kRed;
 using std::nullopt;
 using views::FieldGridColumns;
 namespace fc = views::field_col;
+namespace fs = std::filesystem;
 
 TEST(FieldResultLayout, FourVariantsPlaceTheKeyedColumns) {
   struct Case {
@@ -433,7 +444,10 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
       {"REC", "805+10", "自己新 大会新"},
       {"REC", "805+10", "自己新 大会新"},  // saved again: no second remark, no wider gap
       {"REC", "790+00", "自己新"},
-      {"REC2", "801+30", "自己新 大会新"},  // the official mark counts without its wind
+      // The best mark is legal: it is the one compared, not the official mark beside it.
+      {"REC2", "801+30", "自己新"},
+      // The best mark wind-aided: the official mark counts, without its wind.
+      {"REC", "812+21", "自己新 大会新"},
       // A mark kept beside a status is no result: it claims no record until the status goes.
       {"SK", "dq", "自己新"},
       {"REC", "812+15", "自己新"},
@@ -449,6 +463,133 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
     ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
     EXPECT_EQ(Field("備考", id), c.remark) << c.col << " " << c.typed;
   }
+}
+
+// A field record is judged on one mark by the row's remark and by every page that prints it:
+// against each master the best mark where the master shows wind-aided records
+// (追い風参考でも表示する) or the best's wind is legal, else the legal (公認) mark. 山崎's best is
+// 6m30 (+2.5) and her legal mark 6m25 (+1.9): the prefecture's record of 6m28 (a master that
+// shows wind-aided records) falls to the 6m30, the meet's record of 6m20 to the 6m25. Her best
+// jump's wind corrected to +1.8 makes the 6m30 legal: it beats a meet record of 6m28, though the
+// legal mark typed earlier does not. The stored remark, the results CSV, the web page, the
+// record-page text, the newspaper text and the list of records set at the meet all say so.
+TEST_F(FieldViewTest, AFieldRecordIsJudgedOnOneMarkByItsRemarkAndEveryPage) {
+  enum Step { kTyped, kWindCorrected, kMasterShowsWindAided };
+  struct Case {
+    const char* title;
+    bool prefecture_master;     // with the prefecture's record of 6m28 (and the meet's of 6m20)
+    bool shows_wind_aided;      // the prefecture's master, from the start
+    Step step;
+    const char* remark;         // stored
+    std::vector<std::string> listed;  // the list of records set at the meet: mark wind remark
+  } cases[] = {
+      {"a prefecture master showing wind-aided records", true, true, kTyped, "県新 大会新",
+       {"6m25 +1.9m 大会新", "6m30  県新"}},
+      {"the prefecture master switched to show them", true, false, kMasterShowsWindAided,
+       "県新 大会新", {"6m25 +1.9m 大会新", "6m30  県新"}},
+      {"an ordinary master, the best's wind illegal", false, false, kTyped, "(null)", {}},
+      {"an ordinary master, the best's wind corrected to legal", false, false, kWindCorrected,
+       "大会新", {"6m30 +1.8m 大会新"}},
+  };
+  const auto master = [&](const char* name, const char* new_words, const char* tie_words,
+                          bool no_wind, int record) {
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [表示順], [新記録備考表示],"
+        " [タイ記録備考表示], [風力考慮なし]) VALUES (?, (SELECT IFNULL(MAX([表示順]), 0) + 1"
+        " FROM [マスタ_大会記録ヘッダ]), ?, ?, ?)",
+        name, new_words, tie_words, no_wind ? 1 : 0);
+    const int64_t id = db_.LastInsertId();
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (?, '*', '走幅跳', ?)",
+        id, record);
+    return id;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    db_.ExecScript(
+        "DELETE FROM [マスタ_大会記録本体]; DELETE FROM [マスタ_大会記録ヘッダ];"
+        " DELETE FROM [マスタ_フィールド]; DELETE FROM [マスタ_実施競技];"
+        " DELETE FROM [マスタ_実施競技_更新回数];");
+    AddFieldEvent(true);
+    std::vector<int32_t> masters;
+    masters.push_back(static_cast<int32_t>(
+        master("大会記録", "大会新", "大会タイ", false, c.prefecture_master ? 620 : 628)));
+    if (c.prefecture_master) {
+      masters.push_back(
+          static_cast<int32_t>(master("県記録", "県新", "県タイ", c.shows_wind_aided, 628)));
+    }
+    const int64_t id = AddRow({1, 11, "山崎", nullopt});
+    ShowField(0);
+    const int r = First();
+    ASSERT_TRUE(Type(r, C().REC, "630+25"));
+    ASSERT_TRUE(Type(r, C().REC2, "625+19"));
+    if (c.step == kWindCorrected) {
+      EXPECT_EQ(Field("備考", id), "(null)") << "before the correction";
+      ASSERT_TRUE(Type(r, C().WIND, "1.8"));
+    }
+    if (c.step == kMasterShowsWindAided) {
+      EXPECT_EQ(Field("備考", id), "大会新") << "before the master shows wind-aided records";
+      setup::MeetRecordMasterForm form(db_, nullptr, masters.back());
+      form.Form_Load();
+      form.chkNoWind = true;
+      ASSERT_TRUE(form.Apply());
+    }
+    EXPECT_EQ(Field("備考", id), c.remark);
+
+    // The list of records set at the meet.
+    const fs::path list_file = dir_.path() / "records.txt";
+    ASSERT_TRUE(Frm9360::OutputWorkFile(other_, nullptr, list_file, masters));
+    std::vector<std::string> listed;
+    std::istringstream list_text(cp932::Decode(ReadBytes(list_file)));
+    for (std::string line; std::getline(list_text, line);) {
+      std::vector<std::string> f(1);
+      for (const char ch : line.substr(0, line.find('\r'))) {
+        if (ch == '\t') {
+          f.emplace_back();
+        } else {
+          f.back() += ch;
+        }
+      }
+      ASSERT_EQ(f.size(), 15u) << line;
+      listed.push_back(Mod0000::TrimSpaces(f[5]) + " " + Mod0000::TrimSpaces(f[6]) + " " + f[14]);
+    }
+    EXPECT_EQ(listed, c.listed) << "the list";
+
+    // Every page that prints her result carries the words of her remark, and no other; placed
+    // first, as フィールド順位付け places her.
+    Mod0110::RankFieldAuto(db_, kField);
+    const std::string words = c.remark == std::string("(null)") ? "" : c.remark;
+    std::vector<std::pair<std::string, std::string>> pages;
+    const fs::path csv = dir_.path() / "results.csv";
+    ASSERT_TRUE(Frm9170::ResultWriter(other_, nullptr).OutputResultMain(csv, kField, -1, {}));
+    pages.emplace_back("the results CSV", cp932::Decode(ReadBytes(csv)));
+    Frm6120::Params web;
+    web.pmintKbn = Frm6120::kResult;
+    web.pmlngEventID = kField;
+    web.pmlngRound = -1;
+    std::string page;
+    ASSERT_TRUE(Frm6120::Writer(other_, web).WritePage(page));
+    pages.emplace_back("the web page", cp932::Decode(page));
+    const fs::path record_page = dir_.path() / "record_page.txt";
+    ASSERT_TRUE(Frm9280::Writer(other_, nullptr).OutputResultMain(record_page, 8));
+    pages.emplace_back("the record-page text", cp932::Decode(ReadBytes(record_page)));
+    const fs::path newspaper = dir_.path() / "newspaper.txt";
+    ASSERT_EQ(Frm9020::Writer(other_, nullptr).OutputBest3(newspaper),
+              Frm9020::Outcome::kWritten);
+    pages.emplace_back("the newspaper text", cp932::Decode(ReadBytes(newspaper)));
+    for (const auto& [what, text] : pages) {
+      for (const char* word : {"県新", "大会新"}) {
+        EXPECT_EQ(text.find(word) != std::string::npos, words.find(word) != std::string::npos)
+            << what << ": " << word << "\n" << text;
+      }
+    }
+    // The winner's mark with her words after it.
+    EXPECT_NE(pages[3].second.find(words.empty() ? "6㍍30\r" : "6㍍30=" + words + "\r"),
+              std::string::npos)
+        << pages[3].second;
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 // A record the other operator changes while the event is on screen judges the next mark typed:

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,151 @@ TEST_F(NextRoundNotice, HeatsSwitchedToHandTimingTellWhoNowDraws) {
     const std::set<int64_t> final_after =
         built ? std::set<int64_t>{101, 102, 103, 201, 202, 203} : std::set<int64_t>{};
     EXPECT_EQ(Final(), final_after) << "answered no, the final stays as built";
+    Forget();
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// The 県出場＋ list (7 places go on to the prefectural meet: the 6 of the final and 104, 7th in
+// 10.30) is watched as the final is. A result that puts another on it, or changes its places, by
+// the device or typed, names who comes onto it, who leaves it and whose place changes, and offers
+// to build it again (No by default: the operator may have typed into it); yes rebuilds it, and the
+// tab and the results CSV name the list as the results give it. A change of the final as well is
+// told in one notice, and its rebuild builds the list with it.
+TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFinalIs) {
+  const std::string head = "予選の記録が変わり、県出場＋に進む競技者が変わりました。\n";
+  const std::string tail = "\n県出場＋はすでに編成されています。編成し直しますか？";
+  const std::string swapped = head +
+                              "県出場＋に加わる：204 選手204（陸上部）\n"
+                              "県出場＋から外れる：104 選手104（陸上部）" +
+                              tail;
+  const std::set<int64_t> built{101, 102, 103, 201, 202, 203};
+  enum Way { kTyped, kDevice, kQuota };
+  const int row_204 = kHeat1 + 8 + 3;
+  using List = std::vector<std::pair<int64_t, int64_t>>;  // place, bib
+  struct Case {
+    const char* title;
+    int quota;
+    bool final_built;
+    Way way;
+    int row;            // typed: the runner corrected
+    const char* typed;  // his time, or the new quota
+    std::vector<MsgAnswer> answers;
+    std::vector<std::string> said;
+    List list_after;
+    std::set<int64_t> final_after;
+  } cases[] = {
+      // 204 re-sent in 10.29, ahead of 104's 10.30 for 7th.
+      {"the device, rebuilt", 7, true, kDevice, 0, "", {MsgAnswer::kYes}, {swapped}, {{7, 204}},
+       built},
+      {"typed, kept as built", 7, true, kTyped, row_204, "1029", {MsgAnswer::kNo}, {swapped},
+       {{7, 104}}, built},
+      {"the places on it swapped",
+       8,
+       true,
+       kTyped,
+       row_204,
+       "1029",
+       {MsgAnswer::kYes},
+       {head + "県出場＋の順位が変わる：204 選手204（陸上部）8位→7位、104 選手104（陸上部）7位→8位" +
+        tail},
+       {{7, 204}, {8, 104}},
+       built},
+      // 104 in 10.12 goes into the final; 203 is 7th.
+      {"the final and the list",
+       7,
+       true,
+       kTyped,
+       kHeat1 + 3,
+       "1012",
+       {MsgAnswer::kYes, MsgAnswer::kYes},
+       {"予選の記録が変わり、決勝と県出場＋に進む競技者が変わりました。\n"
+        "決勝に加わる：104 選手104（陸上部）\n"
+        "決勝から外れる：203 選手203（陸上部）\n"
+        "県出場＋に加わる：203 選手203（陸上部）\n"
+        "県出場＋から外れる：104 選手104（陸上部）\n"
+        "決勝と県出場＋はすでに編成されています。編成し直しますか？",
+        kRebuildQuestion},
+       {{7, 203}},
+       {101, 102, 103, 104, 201, 202}},
+      {"a quota of 8 in 種目設定",
+       7,
+       true,
+       kQuota,
+       0,
+       "8",
+       {MsgAnswer::kYes},
+       {"県出場人数が変わり、県出場＋に進む競技者が変わりました。\n"
+        "県出場＋に加わる：204 選手204（陸上部）" +
+        tail},
+       {{7, 104}, {8, 204}},
+       built},
+      // 101 from 10.00 to 10.02 wins his heat all the same.
+      {"nobody's place on it changed", 7, true, kTyped, kHeat1, "1002", {}, {}, {{7, 104}}, built},
+      {"no final built yet", 7, false, kTyped, row_204, "1029", {}, {}, {}, {}},
+  };
+  const auto list = [&] {
+    List l;
+    Statement st = other_.Prepare(
+        "SELECT [順位], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
+        " ORDER BY [順位], [ナンバー]");
+    st.BindAll(kEvent);
+    while (st.Step()) l.push_back({st.Int64(0), st.Int64(1)});
+    return l;
+  };
+  // The 県出場 lines of the results CSV: place and bib.
+  const auto printed = [&] {
+    const fs::path file = dir_.path() / "results.csv";
+    Frm9170::ResultOptions with_list;
+    with_list.ken = true;
+    EXPECT_TRUE(
+        Frm9170::ResultWriter(other_, nullptr).OutputResultMain(file, kEvent, -1, with_list));
+    List l;
+    std::istringstream in(cp932::Decode(ReadBytes(file)));
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> f;
+      std::stringstream cells(line);
+      for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+      if (f.size() > 6 && f[2] == "県出場") l.push_back({std::stoll(f[4]), std::stoll(f[6])});
+    }
+    return l;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Meet();
+    db_.Execute("UPDATE [マスタ_実施競技] SET [県出場人数] = ? WHERE [ID] = ?", c.quota, kEvent);
+    if (c.final_built) {
+      OtherBuildsTheFinal();
+      ASSERT_EQ(list(), (c.quota == 7 ? List{{7, 104}} : List{{7, 104}, {8, 204}}));
+    }
+    ShowHeats();
+    prompter_.message_answers.assign(c.answers.begin(), c.answers.end());
+    switch (c.way) {
+      case kTyped:
+        ASSERT_TRUE(Type(c.row, rc::kRec, c.typed));
+        break;
+      case kDevice:
+        SendHeat("1234", [](size_t i, char) {
+          return std::vector<std::string>{"10.01", "10.11", "10.28", "10.29"}[i];
+        }, 2);
+        EXPECT_EQ(Stored("マスタ_トラック記録", "記録", std::stoll(T(row_204, rc::kId))), "1029");
+        break;
+      case kQuota: {
+        setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
+        ASSERT_TRUE(m.Form_Load());
+        m.form().txtOver = c.typed;
+        EXPECT_TRUE(m.cmdOK_Click().close);
+        break;
+      }
+    }
+    if (!c.said.empty()) {
+      ASSERT_FALSE(prompter_.messages.empty());
+      EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNoDefaultNo);
+    }
+    EXPECT_EQ(Said(), c.said);
+    EXPECT_EQ(list(), c.list_after);
+    EXPECT_EQ(printed(), c.list_after);
+    EXPECT_EQ(Final(), c.final_after);
     Forget();
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());

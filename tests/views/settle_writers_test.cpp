@@ -28,6 +28,7 @@
 #include "output/results_csv.h"
 #include "programme/heat_building.h"
 #include "setup/event_dialog_model.h"
+#include "support/commit_count.h"
 #include "views/individual_entry_grid.h"
 #include "views/meet_record_view.h"
 #include "views/relay_entry_grid.h"
@@ -197,6 +198,16 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
     prompter_.messages.clear();
     return out;
   }
+  // The event dialog's question before lanes are cut, taken as asked: the rest is the notice's.
+  void AskedToCutLanes() {
+    ASSERT_FALSE(prompter_.messages.empty());
+    const std::string first_line = std::string(setup::kEventMsgDropData).substr(
+        0, std::string(setup::kEventMsgDropData).find('\r'));
+    EXPECT_EQ(prompter_.messages.front().text.rfind(first_line, 0), 0u)
+        << prompter_.messages.front().text;
+    prompter_.messages.erase(prompter_.messages.begin());
+  }
+  using ViewsTest::prompter_;
 
   using ViewsTest::editor_;
 
@@ -314,6 +325,41 @@ INSTANTIATE_TEST_SUITE_P(
                {"予選の通過着・通過プラスが変わり、決勝に進む競技者が変わりました。\n"
                 "決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}},
+        // Lanes cut in the event dialog: the notice names the round whose lanes were cut. The
+        // final of five takes one fastest other (103, whose lane 6 went); the heats of two lanes
+        // keep the first two of each heat.
+        Writer{"EventDialogFinalLanes",
+               "the final's lanes cut in the event dialog",
+               [](SettleWriters& t) {
+                 t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion,
+                                           std::chrono::year{2024});
+                 ASSERT_TRUE(m.Form_Load());
+                 m.form().txtLanes[2] = "5";
+                 EXPECT_TRUE(m.cmdOK_Click().close);
+                 t.AskedToCutLanes();
+               },
+               {},
+               std::set<int64_t>{101, 102, 103, 201, 202},
+               {"決勝の組数・レーン数が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
+                kNoticeEnd}},
+        Writer{"EventDialogHeatLanes",
+               "the heats' lanes cut in the event dialog",
+               [](SettleWriters& t) {
+                 t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion,
+                                           std::chrono::year{2024});
+                 ASSERT_TRUE(m.Form_Load());
+                 m.form().txtLanes[0] = "2";
+                 EXPECT_TRUE(m.cmdOK_Click().close);
+                 t.AskedToCutLanes();
+               },
+               {},
+               std::set<int64_t>{101, 102, 201, 202},
+               {"予選の組数・レーン数が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝から外れる：103 選手103（陸上部）、203 選手203（陸上部）\n" +
+                kNoticeEnd}},
         // Writers that settled before.
         Writer{"ResultsGridTime",
                "a time typed in the results grid",
@@ -374,6 +420,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}}),
     [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.tag); });
+
+// A test counting a connection's commits counts them where they run (support/commit_count.h), and
+// leaves SQLite's commit hook to the round marking: a write committed outside the commit path is
+// still seen as one, a commit of the path is not.
+TEST_F(ViewsTest, CountingCommitsLeavesTheMarkingItsWatch) {
+  TwoHeatsIntoAFinalOfSix();
+  const char* const kTimeOfLane1 =
+      "UPDATE [マスタ_トラック記録] SET [記録] = ? WHERE [種目ID] = ? AND [ラウンド] = 0"
+      " AND [組] = 1 AND [レーン] = 1";
+  const auto save = [&](int time) {
+    Transaction tx(db_);
+    db_.Execute(kTimeOfLane1, time, kEvent);
+    tx.Commit();
+  };
+  save(997);  // the connection's marking is made before its first transaction
+  test::CommitCount count(db_);
+  const int64_t left_unsettled = round_marks::CommitsLeftUnsettled();
+  save(999);
+  EXPECT_EQ(count.commits(), 1);
+  EXPECT_EQ(round_marks::CommitsLeftUnsettled(), left_unsettled);
+  db_.Execute(kTimeOfLane1, 998, kEvent);
+  EXPECT_EQ(count.commits(), 2);
+  EXPECT_EQ(round_marks::CommitsLeftUnsettled(), left_unsettled + 1);
+}
 
 }  // namespace
 }  // namespace ryvale::test

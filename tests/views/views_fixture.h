@@ -181,10 +181,13 @@ class ViewsTest : public ::testing::Test {
     }
   }
 
-  // Heat 1 of the event as the photo-finish device sends it: the lanes in the order they crossed
-  // the line, the i-th in the time time_of(i, lane) gives ("10.11").
-  void SendHeat(const std::string& lanes, const std::function<std::string(size_t, char)>& time_of) {
-    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+  // A heat of the event (the first unless said) as the photo-finish device sends it: the lanes in
+  // the order they crossed the line, the i-th in the time time_of(i, lane) gives ("10.11").
+  void SendHeat(const std::string& lanes, const std::function<std::string(size_t, char)>& time_of,
+                int heat = 1) {
+    // The heats before it received: the device sends the first heat still to come.
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [種目ID] = ?",
+                std::string(static_cast<size_t>(heat - 1), '1') + "0", kEvent);
     std::string frames = "S\n";
     for (size_t i = 0; i < lanes.size(); ++i) {
       frames += "R," + std::to_string(i + 1) + "," + lanes[i] + ",," + time_of(i, lanes[i]) + "\n";

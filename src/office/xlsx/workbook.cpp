@@ -3,6 +3,7 @@
 // The workbook as a whole: made, moved, opened from a file or bytes and saved; its other jobs stand
 // in the files beside it (workbook_internal.h lists them).
 
+#include "core/error_handling.h"
 #include "office/xlsx/workbook_internal.h"
 
 namespace ryvale::xlsx {
@@ -349,7 +350,7 @@ void Workbook::Save(const fs::path& file) const {
   const std::string bytes = ToBytes();
   const int err = ReplaceFileWhole(file, bytes);
   if (err != 0) {
-    throw XlsxError("ファイルを保存できません: " + file.string() + " (" + std::strerror(err) + ")");
+    throw XlsxError(Mod0070::TargetFailureText(file, err));
   }
 }
 

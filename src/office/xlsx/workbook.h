@@ -228,7 +228,8 @@ class Workbook {
   // The workbook as an .xlsx package.
   std::string ToBytes() const;
   // Written whole (a temporary file beside it, then renamed): the file is the old one or the new
-  // one, never half of either.
+  // one, never half of either. A file that cannot be written throws XlsxError saying why and what
+  // to do (Mod0070::TargetFailureText).
   void Save(const std::filesystem::path& file) const;
 
   // ---- sheets

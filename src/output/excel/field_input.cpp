@@ -410,27 +410,6 @@ bool ShowsNoHeight(const CellContent& best) {
          (best.number || HoldsDigits(best) || Trim(ryvale::widthkana::ToNarrow(best.text)).empty());
 }
 
-std::string NewRecJudge(Database& db, const std::string& group, const std::string& event_name,
-                        int32_t mark, int32_t wind) {
-  return ryvale::Traced("Frm9430.NewRecJudge", std::string(), [&] {
-    Statement st = db.Prepare(
-        "SELECT DISTINCT [B].[記録], [H].[新記録備考表示], [H].[タイ記録備考表示]"
-        "  FROM [マスタ_大会記録本体] AS [B]"
-        " INNER JOIN [マスタ_大会記録ヘッダ] AS [H] ON [B].[マスタID] = [H].[ID]"
-        " WHERE [B].[適用部門] = ? AND [B].[種目名] = ? AND [B].[記録] <= ?"
-        "   AND ([H].[風力考慮なし] = 1 OR ? <= 20)"
-        " ORDER BY [B].[記録] DESC");
-    st.BindAll(group, event_name, mark, wind);
-    std::string text;
-    while (st.Step()) {
-      text += " " + (st.Int64(0) == mark ? st.Text(2) : st.Text(1));
-    }
-    const size_t a = text.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return text.substr(a, text.find_last_not_of(' ') - a + 1);
-  });
-}
-
 namespace {
 
 constexpr const char* kReadBackDone = "フィールド入力シート読込が完了しました";
@@ -481,7 +460,7 @@ std::optional<xlsx::Workbook> OpenInput(const fs::path& file, const ImportHooks&
 struct Pending {
   int64_t id = 0;
   std::optional<int64_t> mark, wind, official, official_wind, rank;
-  std::optional<std::string> status, remark;
+  std::optional<std::string> status;
   bool place_only = false;  // the sheet gives only the place: the rest of the row stays
 };
 
@@ -497,8 +476,7 @@ struct SheetRows {
 struct ReadBackEvent {
   int32_t id = 0;
   bool wind = false;
-  std::string name, division;
-  int64_t threshold = 0;  // the lowest meet record of the event
+  std::string name;
 };
 
 struct InputLayoutRead {
@@ -637,25 +615,12 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
         }
       }
     }
-    // The remark goes with the wind stored for the mark: a legal later trial of the same length
-    // makes the record, the earlier wind-aided one does not.
-    std::string remark;
-    const std::string group = rows.Text(2).empty() ? ev.division : rows.Text(2);
-    // A mark beside a status is no result and earns no record.
-    const bool earns = r.status.empty();
-    if (earns && r.mark > 0 && r.mark >= ev.threshold) {
-      remark = NewRecJudge(db, group, ev.name, r.mark, static_cast<int32_t>(p.wind.value_or(0)));
-    }
-    if (earns && remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
-      remark = NewRecJudge(db, group, ev.name, r.official, r.official_wind);
-    }
     if (r.rank >= 1) {
       p.rank = r.rank;
     } else if (!rows.IsNull(5)) {
       out.cleared.push_back(order);
     }
     if (!r.status.empty()) p.status = r.status;
-    if (!remark.empty()) p.remark = Mod0000::LeftAnsi(remark, 50);
     if (!p.status && !rows.Text(7).empty()) {
       out.cleared_status.push_back(order + " (" + rows.Text(7) + ")");
     }
@@ -745,11 +710,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     ev.id = st.Int(0);
     ev.wind = st.OptInt64(1).value_or(0) != 0;
     ev.name = st.Text(2);
-    ev.division = st.Text(3);
     st = Statement();
-    ev.threshold =
-        db.QueryInt("SELECT MIN([記録]) FROM [マスタ_大会記録本体] WHERE [種目名] = ?", ev.name)
-            .value_or(999999);
 
     // Where each trial order stands on the sheet.
     for (const xlsx::CellRef& c : s.CellsWithin(*order_r)) {
@@ -808,12 +769,12 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
         line.official_wind = p.official_wind;
         line.place = p.rank;
         line.status = p.status;
-        line.remark = p.remark;
         line.says = {!p.place_only, p.rank.has_value(), !p.place_only};
         athletes.WriteField(p.id, line);
       }
-      // The remarks are the sheet's marks', judged above.
-      athletes.Settle(false);
+      // A row the sheet gives marks keeps no remark of its own: its record words are worked out
+      // from the marks stored, as every result's are.
+      athletes.Settle();
       // Another user's field-results view of this event now refuses its edit instead of
       // overwriting what was read.
       db.Execute(

@@ -2,7 +2,7 @@
 // The field input workbooks: Frm9290 writes one per field event from "フィールド入力1.xlsx"
 // (vertical jumps) or "フィールド入力2.xlsx" (horizontal jumps and throws); the judges type the
 // trials, the best mark, the status and the rank; Frm9430 reads a filled workbook back into the
-// event's rows of [マスタ_フィールド], with the meet-record remark of Frm9430::NewRecJudge.
+// event's rows of [マスタ_フィールド], their meet-record remarks worked out from the marks stored.
 //
 // The input sheet is the active sheet. Competitor rows start at row 5 (trial order n on row
 // n + 4), blocks of 40 rows; D trial order, E bib, F name (its reading as phonetic text), G
@@ -115,10 +115,6 @@ std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written
 bool VerdictClears(std::string_view shown);
 // A best-height cell that shows no height: nothing typed, or a best of 0 (a number or digits).
 bool ShowsNoHeight(const CellContent& best);
-
-// The meet-record remark of a mark: tie and new-record texts of every record it equals or beats.
-std::string NewRecJudge(ryvale::Database& db, const std::string& group,
-                        const std::string& event_name, int32_t mark, int32_t wind);
 
 struct ImportHooks {
   ryvale::ProgressPanel* progress = nullptr;
