@@ -330,6 +330,24 @@ CREATE TABLE [保留_単独着順] (
 );
 CREATE INDEX [IX_単独着順_記録] ON [保留_単独着順] ([記録ID]);
 
+-- A row of nobody (no lane) whose athlete held a status on it when a save took him off: his
+-- status had given its place up, and the runners behind closed up over it, so a runner put onto
+-- the row later takes the place back, those behind moving down, while one who brings a status
+-- hides it again and moves nobody. A row a runner without a status left keeps its place as his:
+-- the next runner put onto it stands there beside whoever holds it. Kept for the row ([記録ID])
+-- as long as its times are those written here. A file made before this table works it out from
+-- the rows: a timed row of nobody in a place a runner of another time holds.
+CREATE TABLE [保留_返上着順] (
+  [ID]       INTEGER PRIMARY KEY AUTOINCREMENT,
+  [種目ID]   INTEGER,
+  [ラウンド] INTEGER,
+  [組]       INTEGER,
+  [記録ID]   INTEGER,
+  [記録]     INTEGER,
+  [記録詳細] INTEGER
+);
+CREATE INDEX [IX_返上着順_記録] ON [保留_返上着順] ([記録ID]);
+
 -- Fixed rows 0..3, one per lockable view.
 CREATE TABLE [マスタ_タイムテーブル更新回数] (
   [ID]       INTEGER PRIMARY KEY,

@@ -41,6 +41,8 @@ bool Keeps(const Database& db, LaterPart part) {
       return db.TableExists("保留_組外選手");
     case LaterPart::kAloneHiddenPlace:
       return db.TableExists("保留_単独着順");
+    case LaterPart::kPlaceGivenUp:
+      return db.TableExists("保留_返上着順");
   }
   return false;
 }
@@ -87,6 +89,10 @@ void DeleteKeptAside(Database& db, int64_t event_id, int round) {
   if (Keeps(db, LaterPart::kAloneHiddenPlace)) {
     db.Execute("DELETE FROM [保留_単独着順] WHERE [種目ID] = ? AND ? IN (-1, [ラウンド])",
                event_id, round);
+  }
+  if (Keeps(db, LaterPart::kPlaceGivenUp)) {
+    db.Execute("DELETE FROM [保留_返上着順] WHERE [種目ID] = ? AND ? IN (-1, [ラウンド])", event_id,
+               round);
   }
 }
 

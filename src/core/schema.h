@@ -33,7 +33,8 @@ inline constexpr std::array<const char*, 14> kDataTables = {"マスタ_プロパ
 // Tables of the template that a file of the current date made before them lacks, after the data
 // tables they refer to: whoever reads or writes them asks first whether the file keeps them
 // (Keeps), and the rebuild carries them with what they refer to renumbered.
-inline constexpr std::array<const char*, 2> kTablesAddedSince = {"保留_組外選手", "保留_単独着順"};
+inline constexpr std::array<const char*, 3> kTablesAddedSince = {"保留_組外選手", "保留_単独着順",
+                                                                 "保留_返上着順"};
 
 // Whether a file of this schema date must be rebuilt before it is used: a date before the current
 // one that is none of the older dates the program still works with.
@@ -51,6 +52,8 @@ enum class LaterPart {
   kHeldAside,
   // Table [保留_単独着順], the same.
   kAloneHiddenPlace,
+  // Table [保留_返上着順], the same.
+  kPlaceGivenUp,
 };
 // Whether the file keeps `part`. A reader takes a part the file does not keep for nothing kept
 // (a field event not recorded, no start time); a writer leaves it alone.
@@ -65,7 +68,8 @@ std::string KeptSource(const Database& db, std::string_view table);
 // stored in a file runs (core/database.h).
 void DeleteEvent(Database& db, int64_t event_id);
 // Deletes what the file keeps aside of an event's results (an athlete set aside, a hidden place
-// held alone) in `round`, -1 for every round: nobody is left to come back to it once they go.
+// held alone, a place a status left given up) in `round`, -1 for every round: nobody is left to
+// come back to it once they go.
 void DeleteKeptAside(Database& db, int64_t event_id, int round = -1);
 
 // Creates every table and index of a competition database, all empty.

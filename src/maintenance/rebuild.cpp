@@ -23,6 +23,7 @@
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "maintenance/value_fit.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::maintenance {
 namespace fs = std::filesystem;
@@ -768,6 +769,8 @@ bool Rebuild::DatabaseChange7() {
         {"保留_組外選手", "種目ID", "ids_event"},
         {"保留_単独着順", "種目ID", "ids_event"},
         {"保留_単独着順", "記録ID", "ids_track"},
+        {"保留_返上着順", "種目ID", "ids_event"},
+        {"保留_返上着順", "記録ID", "ids_track"},
     };
     for (const Reference& ref : kReferences) {
       Step([&] {
@@ -867,6 +870,7 @@ bool Rebuild::DatabaseChange9() {
       }
     } detach{work};
     Transaction tx(work);
+    places_given_up_kept_ = work.TableExists("保留_返上着順");
     for (size_t i = 0; i < mstrTableName.size(); ++i) {
       const std::string& t = mstrTableName[i];
       Step([&] {
@@ -1094,6 +1098,9 @@ bool Rebuild::DatabaseCheck() {
       ++done;
       window_.Progress().SetProgressValue(static_cast<int>(done * 100 / count));
     }
+    // A file made before it kept which rows of nobody a status left opens with them worked
+    // out from its rows, as it took them.
+    if (!places_given_up_kept_) Step([&] { ranking::WorkOutPlacesGivenUp(shell); });
     all.Commit();
     return true;
   });

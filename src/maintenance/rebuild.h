@@ -155,6 +155,9 @@ class Rebuild {
   // runs, so that what a stopped rebuild left goes at the next rebuild or open of that target).
   SideTemp compacted_temp_;
   std::filesystem::path compacted_;
+  // The source kept which rows of nobody a status left ([保留_返上着順]); else the rebuilt file
+  // has it worked out from the rows.
+  bool places_given_up_kept_ = false;
 };
 
 // "再構築-" + the source's file name; a Jet file's ".mdb" becomes ".qrl".

@@ -29,6 +29,9 @@ struct HeatRow {
   bool given = false;      // its place is the save's
   bool had_place = true;   // false: it lost its status and never had a place
   bool nobody = false;     // holds no lane: it moves with the others but places nobody
+  // A runner put onto a row of nobody that no status left, in a place a runner holds: he stands
+  // there beside him, and those behind move down as far as the tie makes them.
+  bool beside = false;
   // Its hidden place was its own alone when it took its status: a runner of its time holding
   // it now moved up onto it, and is no tie of his.
   bool alone = false;
@@ -53,7 +56,8 @@ std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int
 // line leaves its row none, and no time either); a row that gained its status counts as one
 // without until its turn, one that lost it as one with.
 std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<int64_t>& gained,
-                              const std::set<int64_t>& lost, const std::set<int64_t>& given) {
+                              const std::set<int64_t>& lost, const std::set<int64_t>& given,
+                              const std::set<int64_t>& beside = {}) {
   Statement st = db.Prepare(
       "SELECT [ID], [着順], [失格棄権], [記録], [記録詳細], [レーン] FROM [マスタ_トラック記録]"
       " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?");
@@ -75,7 +79,8 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.finer = st.OptInt64(4);
     r.status = HasStatus(st.Text(2)) && !nobodys;
     r.gained = !nobodys && gained.count(r.id) > 0;
-    r.lost = !nobodys && lost.count(r.id) > 0;
+    r.beside = !nobodys && beside.count(r.id) > 0;
+    r.lost = !nobodys && (lost.count(r.id) > 0 || r.beside);
     r.placeless = r.lost || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
   }
@@ -243,7 +248,9 @@ Among AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
 void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
   int64_t place = row.place, held = 0;
-  if (row.had_place) {
+  if (row.beside) {
+    // His row's place counts among the runners' already: nothing was given up there.
+  } else if (row.had_place) {
     const Among among = AmongRunners(rows, row);
     place = among.place;
     held = among.held;
@@ -283,7 +290,8 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
       ++holders;
       // A faster one was not behind him: the place was theirs together, as given. One of his
       // time is beside him unless the place was his alone.
-      tied = tied || (!alone && TiedOn(r, row)) || (r.time && row.time && Faster(r, row));
+      tied = tied || (!alone && TiedOn(r, row)) || (r.time && row.time && Faster(r, row)) ||
+             row.beside;
     }
     if (r.place < place) ++ahead;
     if (r.place >= place) behind_all = false;
@@ -292,7 +300,16 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     // Behind every row without a status: the place after theirs, a tie among them taking as
     // many as it has rows, a status a paste kept beside one of them the place it holds. A place
     // free between theirs belongs to a heat whose rows never moved up and is taken back as it is.
-    if (behind_all) row.place = std::min(row.place, ahead + held + 1);
+    // The places statuses and rows of nobody hold ahead of a runner count: never ahead of one.
+    int64_t after = 1;
+    for (const HeatRow& r : rows) {
+      if (!placed(r)) continue;
+      const int64_t tie = std::count_if(rows.begin(), rows.end(), [&](const HeatRow& o) {
+        return placed(o) && o.place == r.place;
+      });
+      after = std::max(after, r.place + tie);
+    }
+    if (behind_all) row.place = std::min(row.place, std::max(ahead + held + 1, after));
     const int64_t crossed = row.place;
     place = row.place = past_ties(crossed, true);
     if (place < crossed) holders = std::count_if(rows.begin(), rows.end(), [&](const HeatRow& r) {
@@ -427,12 +444,15 @@ void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
 
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given,
-                    std::vector<std::pair<int64_t, int64_t>>* moved) {
+                    std::vector<std::pair<int64_t, int64_t>>* moved,
+                    const std::vector<int64_t>& beside) {
   const std::set<int64_t> gained_ids(gained.begin(), gained.end());
   const std::set<int64_t> lost_ids(lost.begin(), lost.end());
   const std::set<int64_t> given_ids(given.begin(), given.end());
+  const std::set<int64_t> beside_ids(beside.begin(), beside.end());
   std::vector<int64_t> all = gained;
   all.insert(all.end(), lost.begin(), lost.end());
+  all.insert(all.end(), beside.begin(), beside.end());
   bool changed = false;
   Transaction tx(db);
   const std::map<HeatKey, std::set<int64_t>> given_heats = HeatsOf(db, given);
@@ -440,7 +460,7 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
   // A status kept beside a place the save gave closes up the rows behind it too.
   for (const auto& [heat, ids] : given_heats) heats[heat];
   for (const auto& [heat, ids] : heats) {
-    std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids, given_ids);
+    std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids, given_ids, beside_ids);
     if (ids.empty() && std::none_of(rows.begin(), rows.end(),
                                     [](const HeatRow& r) { return r.given && r.status; }))
       continue;
@@ -484,6 +504,69 @@ void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t h
     if (r.place != r.stored)
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);
   tx.Commit();
+}
+
+namespace {
+
+// A timed row of nobody (as `r`) in a place a runner of another time holds (as `o`).
+constexpr const char* kBesideAnotherTime =
+    " r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
+    " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
+    " AND o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = ''"
+    " AND IFNULL(o.[記録], -1) <> r.[記録]";
+
+}  // namespace
+
+void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
+  if (!schema::Keeps(db, schema::LaterPart::kPlaceGivenUp)) return;
+  db.Execute("DELETE FROM [保留_返上着順] WHERE [記録ID] = ?", row_id);
+  if (!given_up) return;
+  db.Execute(
+      "INSERT INTO [保留_返上着順] ([種目ID], [ラウンド], [組], [記録ID], [記録], [記録詳細])"
+      " SELECT [種目ID], [ラウンド], [組], [ID], [記録], [記録詳細] FROM [マスタ_トラック記録]"
+      " WHERE [ID] = ? AND [レーン] IS NULL AND [記録] IS NOT NULL",
+      row_id);
+}
+
+bool PlaceGivenUp(Database& db, int64_t row_id) {
+  const bool kept = schema::Keeps(db, schema::LaterPart::kPlaceGivenUp);
+  return db
+      .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
+                            " WHERE r.[ID] = ? AND") +
+                    kBesideAnotherTime +
+                    (kept ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
+                            " r.[ID] AND k.[記録] IS r.[記録] AND k.[記録詳細] IS r.[記録詳細])"
+                          : "") +
+                    " LIMIT 1",
+                row_id)
+      .has_value();
+}
+
+bool TieCrowdsRunners(Database& db, int64_t row_id) {
+  // The runners of the row's heat other than it: (place, count) at the row's place, and whether
+  // one stands in the places the tie would take after it.
+  return db
+      .QueryInt(
+          "WITH r AS (SELECT * FROM [マスタ_トラック記録] WHERE [ID] = ? AND [記録] IS NOT NULL),"
+          " o AS (SELECT x.[着順] FROM [マスタ_トラック記録] AS x, r WHERE x.[種目ID] = r.[種目ID]"
+          " AND x.[ラウンド] = r.[ラウンド] AND x.[組] = r.[組] AND x.[ID] <> r.[ID]"
+          " AND x.[レーン] IS NOT NULL AND IFNULL(x.[失格棄権], '') = '' AND x.[着順] IS NOT NULL)"
+          " SELECT 1 FROM r, (SELECT COUNT(*) AS n FROM o, r WHERE o.[着順] = r.[着順]) AS h"
+          " WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o WHERE o.[着順] > r.[着順]"
+          " AND o.[着順] <= r.[着順] + h.n)",
+          row_id)
+      .has_value();
+}
+
+void WorkOutPlacesGivenUp(Database& db) {
+  if (!schema::Keeps(db, schema::LaterPart::kPlaceGivenUp)) return;
+  db.Execute(
+      std::string("INSERT INTO [保留_返上着順] ([種目ID], [ラウンド], [組], [記録ID], [記録],"
+                  " [記録詳細]) SELECT r.[種目ID], r.[ラウンド], r.[組], r.[ID], r.[記録],"
+                  " r.[記録詳細] FROM [マスタ_トラック記録] AS r WHERE r.[レーン] IS NULL"
+                  " AND NOT EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
+                  " r.[ID]) AND EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS o WHERE") +
+      kBesideAnotherTime + ") ORDER BY r.[ID]");
 }
 
 }  // namespace ryvale::ranking

@@ -42,9 +42,15 @@ namespace ryvale::ranking {
 // that no row it gave without a status takes, a tie taking as many as it has rows (the save did
 // not close them up: they move up one for each, whether the status was gained or kept), and the
 // heat's other rows without a status are closed up around them in order.
+//
+// `beside`: runners a save put onto a timed row of nobody that no status left (`PlaceGivenUp`),
+// in a place a runner holds, the tie taking a place a runner behind them holds
+// (`TieCrowdsRunners`): the place counts among the runners' already, so each stands there beside
+// them, and the rows behind move down as far as they must to leave the places the tie takes free.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
-                    std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);
+                    std::vector<std::pair<int64_t, int64_t>>* moved = nullptr,
+                    const std::vector<int64_t>& beside = {});
 
 // A heat's rows of nobody that stand on a runner's place (a tie holding as many places as it has
 // rows) moved after them all, in the order they stand, those behind as far as they must, so that
@@ -53,5 +59,26 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
 // (rows the writer left a status and no place that had one), as they do behind a status typed.
 void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat,
                         const std::vector<int64_t>& emptied = {});
+
+// A row of nobody (no lane) a save took its athlete off: whether a status of his had given its
+// place up, the runners behind closed up over it (`given_up`), or the place stands as his own,
+// kept for the row with its times ([保留_返上着順]). A file made before it keeps nothing.
+void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up);
+
+// Whether the place of a timed row, of nobody before a save put an athlete on it, was given up by
+// a status that left the row: a runner of another time holds it, and the file kept a status
+// leaving the row with its times as they are now. A runner without a status who left it, placed
+// beside a runner of another time as a paste places them, gave nothing up: the next runner put
+// on it stands there beside him. A file made before it kept that takes every such place for one
+// a status gave up.
+bool PlaceGivenUp(Database& db, int64_t row_id);
+
+// Whether a timed row whose place a runner without a status holds stands in a tie with him that
+// takes the place of a runner behind them (the places after a tie are skipped).
+bool TieCrowdsRunners(Database& db, int64_t row_id);
+
+// For the rebuild of a file made before it kept them: every timed row of nobody in a place a
+// runner of another time holds kept as one a status left, as such a file takes it.
+void WorkOutPlacesGivenUp(Database& db);
 
 }  // namespace ryvale::ranking

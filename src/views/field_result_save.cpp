@@ -10,6 +10,7 @@
 #include "core/result_values.h"
 #include "core/schema.h"
 #include "core/text_utils.h"
+#include "core/width_kana.h"
 #include "ranking/field_ranking.h"
 #include "views/field_result_view.h"
 #include "views/grid_support.h"
@@ -135,6 +136,16 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
       if (field == "記録" || field == "公認記録") {
         if (field == "記録") status = Mod0000::ParseStatus(typed);
         MarkAndWind split = SplitMarkWind(typed);
+        // A mark holds digits (8m12, 8.12, 8-12 and +15 alike): a foul's ×, or any other letter,
+        // would vanish and leave another mark, or none, stored. Refused and named, the mark kept.
+        const std::string narrow = ryvale::widthkana::ToNarrow(split.mark);
+        if (status.empty() && narrow.find_first_not_of("0123456789.+-m ") != std::string::npos) {
+          problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, col) + "「" + typed +
+                             "」は保存できません。記録は数字で入力してください。");
+          const auto* kept = rec.IsNew() ? nullptr : std::get_if<int64_t>(&rec.Get(field));
+          g.SetTextMatrix(r, col, kept ? e.GetFormat(b.grid, col, std::to_string(*kept)) : "");
+          continue;
+        }
         wind = std::move(split.wind);
         g.SetTextMatrix(r, col, split.mark);
       }

@@ -580,7 +580,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       KeepAside(db, key, away);
     }
   } else {
-    std::vector<int64_t> gained, lost, given;
+    std::vector<int64_t> gained, lost, given, beside;
     std::vector<std::pair<int64_t, int64_t>> moved;
     std::map<int64_t, int> grid_rows;  // by [ID]
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
@@ -591,7 +591,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       // Named apart: a structured binding cannot be captured by the lambda below with clang 15.
       const int64_t heat = heat_save.first;
       const HeatSave& saved = heat_save.second;
-      const size_t changes = gained.size() + lost.size();
+      const size_t changes = gained.size() + lost.size() + beside.size();
       // The athletes' statuses, hidden places and remarks go where the block put them.
       const HeatKey key{event_id, round, heat};
       AwayFromHeat away = HeldAside(db, key);
@@ -628,6 +628,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       // A block that moved an athlete or changed a place gives its places: they stand, and the
       // statuses are the athletes'. One that only carried the places shown beside a status lets
       // the status move the places as a typed one does.
+      const auto places = [](const HeatRowState& r) { return !r.athlete.empty() || r.lane; };
       bool gives = false;
       if (places_given) {
         gives = saved.placed || std::any_of(after.begin(), after.end(), [&](const HeatRowState& r) {
@@ -648,33 +649,35 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         // Row by row, as typed: a row of nobody (no lane) places nobody, and an athlete who
         // brought his own hidden place onto a row that had none moves nobody. A lane whose slot
         // names nobody (a time the device brought for an empty lane) is placed as a runner's.
-        const auto places = [](const HeatRowState& r) { return !r.athlete.empty() || r.lane; };
-        // A timed row of nobody whose place a runner of another time holds: a status that left
-        // the row with its athlete gave the place up to him. A runner put onto it takes the place
-        // back, as a status cleared there would: those behind move down. One who brings a status
-        // hides it again and gives up nothing: the others stand around it already.
-        Statement given_up = db.Prepare(
-            "SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o WHERE r.[ID] = ?"
-            " AND r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
-            " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
-            " AND o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = ''"
-            " AND IFNULL(o.[記録], -1) <> r.[記録]");
+        // A row of nobody whose place a status that left it with its athlete gave up, a runner
+        // of another time holding it now: a runner put onto it takes the place back, as a status
+        // cleared there would, those behind moving down. One who brings a status hides it again
+        // and gives up nothing: the others stand around it already. A row a runner without a
+        // status left beside a runner of another time is his place, given up by nobody.
         for (const HeatRowState& r : after) {
           const auto it = was.find(r.id);
           if (!places(r) || it == was.end() || own_place.count(r.id)) continue;
-          if (!places(*it->second)) {
-            given_up.Reset();
-            given_up.BindAll(r.id);
-            if (given_up.Step()) {
-              if (!r.status) lost.push_back(r.id);
-              continue;
-            }
+          if (!places(*it->second) && ranking::PlaceGivenUp(db, r.id)) {
+            if (!r.status) lost.push_back(r.id);
+            continue;
+          }
+          // A runner onto a row of nobody a runner without a status left, in a place a runner
+          // holds: he stands beside him, and those behind move down as far as the tie makes them.
+          if (!places(*it->second) && !r.status && ranking::TieCrowdsRunners(db, r.id)) {
+            beside.push_back(r.id);
+            continue;
           }
           const bool had = places(*it->second) && it->second->status.has_value();
           if (had != r.status.has_value()) (had ? lost : gained).push_back(r.id);
         }
       }
-      if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);
+      if (gained.size() + lost.size() + beside.size() != changes) status_heats.insert(saved.text);
+      // A row the block left to nobody: whether its athlete's status gave its place up.
+      for (const HeatRowState& r : after) {
+        const auto it = was.find(r.id);
+        if (it != was.end() && !it->second->athlete.empty() && !places(r))
+          ranking::KeepPlaceGivenUp(db, r.id, it->second->status.has_value());
+      }
     }
     // A time typed onto an athlete's row without a place (its time was deleted with its place,
     // a change of timing or form) takes the place the time gives it, as a status cleared does.
@@ -693,7 +696,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         }
       }
     }
-    if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty() ||
+    if (ranking::FollowStatuses(db, gained, lost, given, &moved, beside) || !moved.empty() ||
         !hidden_before.empty()) {
       // Places a paste gave that the statuses beside them moved are shown as stored: the grid is
       // what a later undo writes back.

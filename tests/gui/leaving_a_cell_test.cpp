@@ -1114,11 +1114,16 @@ TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTh
 // already. He himself clicked back on moves nobody: the others were placed around him as he left,
 // and the heat is as it was. A status typed on a row of nobody, for whoever comes onto it, moves
 // with the rows of nobody when a status ahead closes them up, so that a runner behind them all
-// keeps a place of his own when the athlete who took that status leaves again.
+// keeps a place of his own when the athlete who took that status leaves again. A runner without a
+// status who shares his place with a runner of another time (as a paste gives them) gave nothing
+// up when the checker takes him off: clicked back on, he stands where he stood; another runner
+// put onto such a row where a runner stands stands beside him, the runners behind moving down
+// past the tie. A runner whose status is taken back behind a runner standing behind rows of
+// nobody comes back behind him, not onto a place ahead of him.
 TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
   const struct {
-    // Rows 1-8: the lane of each, "-" for none, and "/" the place where it is not the row's; a
-    // lane ran 45.00 + 0.10 a row.
+    // Rows 1-8: the lane of each, "-" for none, then "/" the place where it is not the row's and
+    // "/" the time where it is not 45.00 + 0.10 a row (none for a row without a lane).
     const char* lanes;
     std::vector<std::pair<int, const char*>> typed;  // statuses typed (and Enter), by row
     const char* clicks;  // the lanes clicked in the checker, in turn
@@ -1144,6 +1149,22 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
       // Lane 2 placed 1st beside the faster lane 1, a row of nobody beside lane 4 in 3rd: lane 2
       // off and on moves no row of nobody behind them.
       {"1 2/1 - 4/3 -/4 -/5 -/6 -/7", {}, "2 2", ""},
+      // Lane 2 placed 1st beside the slower lane 1: off and on, he moves nobody.
+      {"1 2/1/4505 3 4 5 6 - -", {}, "2 2", ""},
+      // The same after a status behind them came and went (Delete), with lane 3 off and on too.
+      {"1 2/1/4505 3 4 5 6 - -", {{4, "失格"}, {4, "Delete"}}, "3 3 2 2", ""},
+      // Lane 6 onto a row of nobody no status left, in lane 3's place: beside him, a tie, the
+      // runners behind moved down past it.
+      {"1 2 -/3/4530 3/3/4540 4/4/4550 5/5/4560 - -",
+       {},
+       "6",
+       "1:1:- 2:2:- 6:3:- 3:3:- 4:5:- 5:6:- -:7:- -:8:-"},
+      // A 失格 given and taken back behind a runner who stands behind two rows of nobody: he is
+      // back where he was, behind that runner.
+      {"-/1/4510 -/2/4520 3 4 - - - -",
+       {{4, "失格"}, {4, "Delete"}},
+       "",
+       "-:1:- -:2:- 3:3:- 4:4:- -:5:- -:6:- -:7:- -:8:-"},
   };
   for (const auto& c : cases) {
     std::string typed;
@@ -1155,14 +1176,20 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
       std::stringstream lanes(c.lanes);
       std::string lane_place;
       for (int row = 1; lanes >> lane_place; ++row) {
-        const size_t slash = lane_place.find('/');
-        const std::string lane = lane_place.substr(0, slash);
+        std::stringstream parts(lane_place);
+        std::string lane, place, time;
+        std::getline(parts, lane, '/');
+        std::getline(parts, place, '/');
+        std::getline(parts, time, '/');
         db.Execute(
             "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
             " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] = ?",
             lane == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(lane)),
-            slash == std::string::npos ? row : std::stoi(lane_place.substr(slash + 1)),
-            lane == "-" ? std::nullopt : std::optional<int64_t>(4500 + 10 * row), row);
+            place.empty() ? row : std::stoi(place),
+            !time.empty() ? std::optional<int64_t>(std::stoll(time))
+            : lane == "-" ? std::nullopt
+                          : std::optional<int64_t>(4500 + 10 * row),
+            row);
       }
     }
     const auto heat = [&] {
@@ -1177,7 +1204,11 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     for (const auto& [row, status] : c.typed) {
       w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(RowOf(row), rc::kStatus));
       Settle();
-      keys.Type(QString::fromUtf8(status) + "\r");
+      if (std::string(status) == "Delete") {
+        keys.Press(Qt::Key_Delete);
+      } else {
+        keys.Type(QString::fromUtf8(status) + "\r");
+      }
       KeyQueue::Drain();
     }
     const auto before = heat();

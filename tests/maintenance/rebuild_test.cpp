@@ -200,9 +200,9 @@ TEST_F(RebuildTest, AnOlderSchemaFileBecomesACurrentCompetition) {
   EXPECT_EQ(window.lines, kOldMeetLines);
   EXPECT_EQ(
       window.values,
-      (std::vector<int>{2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24,  26, 28, 30, 33, 35, 37,
-                        39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61,  63, 66, 69, 71, 73, 75,
-                        77, 79, 81, 83, 85, 87, 89, 91, 93, 95, 97, 100, 0,  33, 66, 100}));
+      (std::vector<int>{1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25,  27, 29, 31, 33, 34, 36,
+                        38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62,  64, 66, 68, 70, 72, 74,
+                        76, 78, 80, 82, 84, 86, 88, 90, 92, 94, 96, 98, 100, 0,  33, 66, 100}));
   EXPECT_EQ(ReadAll(source), before);  // the source is only read
   EXPECT_TRUE(TempFiles(WorkFolder).empty());
   EXPECT_EQ(Listing(meets_), (std::set<std::string>{"meet.qrl", "再構築-meet.qrl"}));
@@ -1234,6 +1234,69 @@ TEST_F(KeptAsideRebuildTest, WhatWasSetAsideComesThroughTheRebuild) {
   EXPECT_FALSE(schema::Keeps(old, schema::LaterPart::kAloneHiddenPlace));
   EXPECT_EQ(old.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [失格棄権] = '失格'"),
             1);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// Two rows of nobody of heat 1 in a place a runner of another time holds: one a disqualified
+// runner's bib was typed off (his status had given the place up), one a runner without a status
+// left beside the slower runner the paste placed with him. The rebuild carries which is which, so
+// that the runner typed back onto the second stands beside the one there again; a file made
+// before it kept that has both worked out as it took them, and he takes the place ahead of him.
+TEST_F(KeptAsideRebuildTest, TheRowsAStatusLeftComeThroughTheRebuildOrAreWorkedOut) {
+  namespace rc = views::result_col;
+  ShowTrack(kEvent);
+  // Lane 2 placed 1st beside the slower lane 1.
+  const char* kRows[][2] = {{"1", "10.22"}, {"1", "10.11"}, {"3", "10.33"}, {"4", "10.44"},
+                            {"5", "10.55"}, {"6", "10.66"}, {"7", "10.77"}, {"8", "10.88"}};
+  std::string block;
+  for (int i = 0; i < 8; ++i) {
+    block += std::string(kRows[i][0]) + "\t" + std::to_string(101 + i) + "\t" +
+             std::to_string(i + 1) + "\t" + kRows[i][1] + "\r";
+  }
+  host_.clipboard = block;
+  G().Select(Row(1, 1), rc::kChaku, Row(1, 1), rc::kChaku);
+  editor_->mnuEditPaste_Click();
+  ASSERT_EQ(Heat(kEvent, 1), "1 1 3 4 5 6 7 8");
+  ASSERT_TRUE(Type(Row(1, 4), rc::kStatus, "失格"));
+  ASSERT_TRUE(Type(Row(1, 4), rc::kNumber, ""));
+  ASSERT_TRUE(Type(Row(1, 2), rc::kNumber, ""));
+  ASSERT_EQ(Heat(kEvent, 1), "1 x 3 x 4 5 6 7");
+  const auto given_up = [](Database& db) {
+    return db
+        .QueryText(
+            "SELECT GROUP_CONCAT(p, ' ') FROM (SELECT r.[画面表示順] AS p FROM [保留_返上着順] AS k"
+            " JOIN [マスタ_トラック記録] AS r ON r.[ID] = k.[記録ID] ORDER BY r.[画面表示順])")
+        .value_or("");
+  };
+  ASSERT_EQ(given_up(db_), "4");
+
+  const fs::path source = path_;
+  FakeRebuildWindow window;
+  ASSERT_EQ(Rebuilt(window, source, dir_.path() / "再構築-meet.qrl"), RebuildOutcome::kDone);
+  // The same meet in a file made before the table.
+  const fs::path before = dir_.path() / "before.qrl";
+  fs::copy_file(source, before);
+  Database(before).ExecScript("DROP TABLE [保留_返上着順]");
+  FakeRebuildWindow from_before;
+  ASSERT_EQ(Rebuilt(from_before, before, dir_.path() / "再構築-before.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(from_before.lines, window.lines);
+
+  const struct {
+    const char* file;
+    const char* given_up;  // the rows of heat 1 kept as ones a status left
+    const char* back;      // heat 1 once 102 is typed back onto his row
+  } cases[] = {{"再構築-meet.qrl", "4", "1 1 3 x 4 5 6 7"},
+               {"再構築-before.qrl", "2 4", "2 1 3 x 4 5 6 7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Open(dir_.path() / c.file);
+    const int64_t event = *db_.QueryInt("SELECT [ID] FROM [マスタ_実施競技]");
+    EXPECT_EQ(given_up(db_), c.given_up);
+    ShowTrack(event);
+    ASSERT_TRUE(Type(Row(1, 2), rc::kNumber, "102"));
+    EXPECT_EQ(Heat(event, 1), c.back);
+  }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages.front().text;
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 

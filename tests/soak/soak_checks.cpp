@@ -104,13 +104,16 @@ void CheckMeet(const MeetState& m, CheckReport& report, bool nobody_holds) {
   for (const auto& [where, rows] : heats) {
     ++report.checks;
     std::set<int64_t> lanes;
-    std::vector<int64_t> places, hidden;
+    std::vector<int64_t> places, hidden, nobody;
     for (const ResultRow* r : rows) {
       if (const std::string fault = FinerTimeFault(m, *r); !fault.empty()) {
         report.broken.push_back(where + ": " + fault);
       }
       if (!r->lane) {
-        if (nobody_holds && r->place) hidden.push_back(*r->place);
+        // A row of nobody a status left keeps its place hidden, as the status did; any other
+        // crossed where it stands, the runners' places running on over it.
+        if (nobody_holds && r->place)
+          (m.given_up.count(r->id) ? hidden : nobody).push_back(*r->place);
         continue;
       }
       if (!lanes.insert(*r->lane).second) {
@@ -127,6 +130,9 @@ void CheckMeet(const MeetState& m, CheckReport& report, bool nobody_holds) {
                                 Show(r->time) + " without a place");
       }
     }
+    // Standing in a runner's place, it holds none of theirs, nor the one after it.
+    for (const int64_t p : nobody)
+      (std::find(places.begin(), places.end(), p) != places.end() ? hidden : places).push_back(p);
     if (const std::string fault = RankingFault(places, hidden); !fault.empty()) {
       report.broken.push_back(where + ": " + fault);
     }

@@ -25,9 +25,11 @@ int64_t TimeSteps(int64_t stored, int digits);
 // The invariants that hold of any meet: no lane or trial order twice in a heat or field event,
 // no athlete on two rows, places as the rules give them in every heat (statuses placeless, ties
 // sharing a place and the next skipped, no other gap), the same for a field event's places, and
-// a finer time only beside a time it rounds up to. With `nobody_holds`, a row of nobody keeps the
-// place it stands at as a status keeps its hidden place (the window soak: the operator types a
-// runner onto any row, and the checker takes one off his).
+// a finer time only beside a time it rounds up to. With `nobody_holds`, a row of nobody holds the
+// place it stands at (the window soak: the operator types a runner onto any row, and the checker
+// takes one off his): one a status left keeps it hidden, as the status did (the file keeps which,
+// MeetState::given_up); any other crossed there, and the runners' places run on over it, but
+// where it stands in a runner's place, which it holds beside him as a status does.
 void CheckMeet(const MeetState& after, CheckReport& report, bool nobody_holds = false);
 
 // What the step was meant to do against what it did: the values it gave on the athletes it gave

@@ -76,6 +76,13 @@ MeetState ReadState(Database& db) {
       m.results.push_back(r);
     }
   }
+  if (db.TableExists("保留_返上着順")) {
+    Statement st = db.Prepare(
+        "SELECT r.[ID] FROM [保留_返上着順] AS k JOIN [マスタ_トラック記録] AS r ON"
+        " r.[ID] = k.[記録ID] WHERE r.[レーン] IS NULL AND k.[記録] IS r.[記録] AND"
+        " k.[記録詳細] IS r.[記録詳細]");
+    while (st.Step()) m.given_up.insert(st.Int64(0));
+  }
   {
     Statement st = db.Prepare(
         "SELECT [ID], [種目ID], [試技順], [ナンバー], [記録], [風], [公認記録], [公認風], [順位],"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ std::string Describe(const AthleteValues& v);
 
 struct MeetState {
   std::vector<ResultRow> results;
+  // The rows of nobody a status left, as the file keeps them ([保留_返上着順], their times as
+  // written there): the place of each was given up.
+  std::set<int64_t> given_up;
   std::vector<FieldRow> field;
   std::vector<Slot> slots;
   std::map<int32_t, EventInfo> events;

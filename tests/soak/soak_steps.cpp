@@ -550,7 +550,7 @@ std::string StatusOf(const std::string& typed) {
   if (t == "dns" || t == "-") return "欠場";
   if (t == "dnf" || t == "/") return "途棄";
   if (t == "--") return "棄権";
-  if (t == "0") return "記ﾅｼ";
+  if (t == "0" || t == "nm") return "記ﾅｼ";
   return typed;
 }
 

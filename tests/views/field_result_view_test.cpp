@@ -383,6 +383,9 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
       {"REC", "+15", "15", "-3", "(null)", "0m15"},
       {"REC", "8-12+5", "812", "5", "(null)", "8m12"},
       {"REC", "812+", "812", "(null)", "(null)", "8m12"},
+      // A foul's × and letters are no mark: refused, told, the mark kept.
+      {"REC", "×", "812", "(null)", "(null)", "8m12"},
+      {"REC", "x+12", "812", "(null)", "(null)", "8m12"},
       {"REC", "0", "(null)", "(null)", "記ﾅｼ", ""},
       {"REC", "810", "810", "(null)", "記ﾅｼ", "8m10"},
       {"REC", "-", "(null)", "(null)", "欠場", ""},
@@ -399,12 +402,16 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
     EXPECT_EQ(Field("失格棄権", id), c.status) << c.typed;
     EXPECT_EQ(T(r, C().REC), c.mark_cell) << c.typed;
     EXPECT_EQ(T(r, C().SK), std::string(c.status) == "(null)" ? "" : c.status) << c.typed;
-    const bool refused = std::string(c.typed) == "abc";
+    const std::string typed = c.typed;
+    const bool refused = typed == "abc" || typed == "×" || typed == "x+12";
     ASSERT_EQ(prompter_.messages.size(), refused ? 1u : 0u) << c.typed;
-    if (refused) {
+    if (typed == "abc") {
       EXPECT_EQ(prompter_.messages[0].text,
                 "失棄「abc」は保存できません。記ﾅｼ、失格、途棄、棄権、欠場のいずれかを入力して"
                 "ください。");
+    } else if (refused) {
+      EXPECT_EQ(prompter_.messages[0].text,
+                "記録「" + typed + "」は保存できません。記録は数字で入力してください。");
     }
     prompter_.messages.clear();
   }
