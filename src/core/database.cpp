@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/journal_guard.h"
 #include "core/round_marks.h"
+#include "core/transaction_lost.h"
 
 namespace ryvale {
 
@@ -68,8 +69,93 @@ DbError Failure(int rc, const std::string& text) {
   return DbError(rc, text);
 }
 
-DbError PrepareError(sqlite3* db, int rc, std::string_view sql) {
-  return Failure(rc, Message(db, rc) + " [" + std::string(sql.substr(0, 200)) + "]");
+// The failures after which SQLite may have rolled the whole transaction back: no statement
+// journal undoes only the one statement then.
+bool EndsTransaction(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+namespace detail {
+// The Transactions open on one connection.
+struct TransactionState {
+  int open = 0;       // Transaction objects not yet committed or rolled back
+  bool lost = false;  // SQLite ended the transaction under them
+  int code = 0;       // and the failure that ended it
+  std::string text;
+};
+}  // namespace detail
+
+namespace {
+
+using State = std::shared_ptr<detail::TransactionState>;
+
+// By connection; a connection's entry goes when it closes.
+std::mutex states_mutex;
+std::unordered_map<sqlite3*, State>& States() {
+  static std::unordered_map<sqlite3*, State> states;
+  return states;
+}
+// Connections whose transaction is lost: while none is, a statement looks nothing up.
+std::atomic<int> lost_connections{0};
+
+State StateOf(sqlite3* db, bool make = false) {
+  std::lock_guard<std::mutex> lock(states_mutex);
+  auto it = States().find(db);
+  if (it != States().end()) return it->second;
+  if (!make) return nullptr;
+  return States().emplace(db, std::make_shared<detail::TransactionState>()).first->second;
+}
+
+// The one place that decides a transaction is lost: a failure inside an open Transaction that
+// ended it, or left the connection outside it. What SQLite only began to roll back is rolled back
+// here, so that no later statement commits on its own.
+[[noreturn]] void Raise(sqlite3* db, int rc, const std::string& text) {
+  const State tx = db ? StateOf(db) : nullptr;
+  if (tx && tx->open > 0 && (tx->lost || EndsTransaction(rc) || sqlite3_get_autocommit(db))) {
+    if (!tx->lost) {
+      tx->lost = true;
+      ++lost_connections;
+      tx->code = rc;
+      tx->text = text;
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    throw TransactionLost(tx->code, tx->text, tx);
+  }
+  throw Failure(rc, text);
+}
+
+// Nothing runs on a connection whose transaction is lost until its Transactions are over.
+void RefuseWhileLost(sqlite3* db) {
+  if (lost_connections.load(std::memory_order_relaxed) == 0 || !db) return;
+  const State tx = StateOf(db);
+  if (tx && tx->lost) throw TransactionLost(tx->code, tx->text, tx);
+}
+
+// A Transaction over: the connection's transaction is no longer lost once none is open.
+void Finished(sqlite3* db) {
+  const State tx = StateOf(db);
+  if (!tx || tx->open == 0) return;
+  if (--tx->open == 0 && tx->lost) {
+    // Where SQLite could not roll back at once (a statement of it still running then).
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    tx->lost = false;
+    --lost_connections;
+  }
+}
+
+[[noreturn]] void RaisePrepareError(sqlite3* db, int rc, std::string_view sql) {
+  Raise(db, rc, Message(db, rc) + " [" + std::string(sql.substr(0, 200)) + "]");
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -90,6 +176,17 @@ DbError::DbError(int sqlite_code, const std::string& text)
 
 DbError::DbError(int sqlite_code, int32_t number, const std::string& text)
     : Error(number, text), sqlite_code_(sqlite_code) {}
+
+TransactionLost::TransactionLost(int sqlite_code, const std::string& text,
+                                 std::shared_ptr<const detail::TransactionState> state)
+    : DbError(sqlite_code, text), state_(std::move(state)) {}
+
+bool TransactionLost::Unwinding() const { return state_ && state_->lost && state_->open > 0; }
+
+bool TransactionOpen(const Database& db) {
+  const State tx = db.handle() ? StateOf(db.handle()) : nullptr;
+  return tx && tx->open > 0;
+}
 
 DbError DbError::JournalRefused(const std::string& why, const std::string& text) {
   DbError e(SQLITE_CANTOPEN, errnum::kDbGeneral, text);
@@ -141,7 +238,7 @@ class StatementPool {
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) throw PrepareError(db_, rc, sql);
+    if (rc != SQLITE_OK) RaisePrepareError(db_, rc, sql);
     if (!stmt) return nullptr;
     slots_.push_front(PooledStatement{std::string(sql), stmt, true});
     index_.emplace(std::string_view(slots_.front().sql), slots_.begin());
@@ -212,7 +309,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     stmt_ = nullptr;
-    throw PrepareError(db, rc, sql);
+    RaisePrepareError(db, rc, sql);
   }
 }
 
@@ -278,12 +375,13 @@ Statement& Statement::Bind(int index, const DbValue& v) {
 }
 
 bool Statement::Step() {
+  RefuseWhileLost(db_);
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   std::string msg = Message(db_, rc);
   sqlite3_reset(stmt_);
-  throw Failure(rc, msg);
+  Raise(db_, rc, msg);
 }
 
 int Statement::Run() {
@@ -500,24 +598,34 @@ void Database::Close() {
     marks_.reset();
   }
   if (db_) {
+    {
+      std::lock_guard<std::mutex> lock(states_mutex);
+      auto it = States().find(db_);
+      if (it != States().end()) {
+        if (it->second->lost) --lost_connections;
+        States().erase(it);
+      }
+    }
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
 }
 
 void Database::ExecScript(std::string_view sql) {
+  RefuseWhileLost(db_);
   std::string s(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : Message(db_, rc);
     sqlite3_free(err);
-    throw Failure(rc, msg);
+    Raise(db_, rc, msg);
   }
 }
 
 Statement Database::Prepare(std::string_view sql) const {
   if (!db_) throw DbError(SQLITE_MISUSE, "データベースが開かれていません。");
+  RefuseWhileLost(db_);
   detail::PooledStatement* slot = pool_->Take(sql);
   if (!slot) return Statement(db_, sql);  // nothing to run: an empty statement, as SQLite gives
   return Statement(pool_, slot, db_);
@@ -558,6 +666,7 @@ bool AnotherFileAttached(sqlite3* db) {
 
 Transaction::Transaction(Database& db) : db_(db) {
   static std::atomic<int> counter{0};
+  RefuseWhileLost(db_.handle());
   // Outside any transaction: the TEMP objects a rollback would take away with it.
   db_.MakeOwedMarks();
   if (db_.InTransaction()) {
@@ -572,8 +681,14 @@ Transaction::Transaction(Database& db) : db_(db) {
   } else {
     db_.ExecScript("BEGIN IMMEDIATE");
   }
+  ++StateOf(db_.handle(), true)->open;
   if (!nested_) {
-    round_marks::detail::Began(db_);
+    try {
+      round_marks::detail::Began(db_);
+    } catch (...) {
+      Rollback();
+      throw;
+    }
     changes_at_begin_ = sqlite3_total_changes64(db_.handle());
   }
 }
@@ -589,25 +704,46 @@ Transaction::~Transaction() {
 
 void Transaction::Commit() {
   if (done_) return;
+  RefuseWhileLost(db_.handle());
+  // Something ended the transaction under it without a failure seen here: it is lost all the same.
+  if (!db_.InTransaction()) Raise(db_.handle(), SQLITE_ABORT, "no transaction is active");
   if (nested_) {
     db_.ExecScript("RELEASE " + savepoint_);
     done_ = true;
+    Finished(db_.handle());
     return;
   }
   std::optional<std::any> settled = round_marks::detail::SettleBeforeCommit(db_);
-  if (db_.HasBeforeCommit() && sqlite3_total_changes64(db_.handle()) != changes_at_begin_ &&
-      !db_.TakeBeforeCommit()()) {
-    Rollback();
-    return;
+  std::function<bool()> check;
+  try {
+    if (db_.HasBeforeCommit() && sqlite3_total_changes64(db_.handle()) != changes_at_begin_) {
+      check = db_.TakeBeforeCommit();
+      if (!check()) {
+        Rollback();
+        return;
+      }
+    }
+    round_marks::detail::RunCommit(db_);
+  } catch (const TransactionLost&) {
+    // The check is owed to the writer's run again, as it was to this one.
+    if (check) db_.SetBeforeCommit(std::move(check));
+    throw;
   }
-  round_marks::detail::RunCommit(db_);
   done_ = true;
+  Finished(db_.handle());
   round_marks::detail::AfterCommit(db_, std::move(settled));
 }
 
 void Transaction::Rollback() {
   if (done_) return;
   done_ = true;
+  struct Over {
+    sqlite3* db;
+    ~Over() { Finished(db); }
+  } over{db_.handle()};
+  // SQLite rolled a lost transaction back itself: there is no savepoint left to go back to.
+  const State tx = StateOf(db_.handle());
+  if (tx && tx->lost) return;
   if (nested_) {
     db_.ExecScript("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
   } else if (db_.InTransaction()) {

@@ -15,6 +15,7 @@
 #include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/transaction_lost.h"
 
 namespace Mod0070 {
 namespace {
@@ -100,6 +101,12 @@ bool Says(const std::string& text, std::initializer_list<const char*> words) {
 bool IsDatabaseError(int32_t number) {
   return number == ryvale::errnum::kDbGeneral || number == ryvale::errnum::kDbConnection ||
          number == ryvale::errnum::kDbLocked;
+}
+
+// The errors of a connection that is rebuilt and retried unasked.
+bool IsConnectionGroup(int32_t number) {
+  return number == -2147217865 || number == ryvale::errnum::kDbConnection || number == 3704 ||
+         number == 3709;
 }
 
 }  // namespace
@@ -214,20 +221,56 @@ namespace {
 
 constexpr const char* kBeforeDetail = "\r\n\r\n";
 
-// The error box's text: what the machine did and what to do first, where the error says so.
-std::string BoxText(int32_t number, const std::string& text) {
-  const std::string advice = MachineFailureText(MachineFailureOf(number, text));
+// A write the disk or the shared folder did not take (SQLite's I/O error).
+constexpr const char* kWriteNotTaken =
+    "競技会ファイルへの書き込みを、ディスクまたは共有フォルダが受け付けませんでした。"
+    "書き込もうとした内容はまだ保存されていません。\r\n"
+    "ネットワークの接続と、競技会ファイルのある場所に書き込めることを確かめてから、"
+    "「再試行」を押してください。";
+
+// Of a save whose transaction a failure ended.
+constexpr const char* kLostSave =
+    "この保存は何も書き込まれずに取り消され、競技会ファイルは保存の前のままです。\r\n"
+    "「再試行」を押すと、保存を初めからやり直します。ほかのボタンでは、保存の前のままになります。";
+
+// What the box says first: what the machine did and what to do, where the error says so.
+std::string WhatHappened(int32_t number, const std::string& text) {
+  const MachineFailure failure = MachineFailureOf(number, text);
+  if (failure == MachineFailure::kNone && IsDatabaseError(number) &&
+      Says(text, {"disk I/O error"})) {
+    return kWriteNotTaken;
+  }
+  return MachineFailureText(failure);
+}
+
+// And of a lost save, that nothing of it was stored.
+std::string Advice(std::string what_happened, bool lost) {
+  if (lost) what_happened += (what_happened.empty() ? "" : "\r\n") + std::string(kLostSave);
+  return what_happened;
+}
+
+// The error box's text: the advice first, then the detail.
+std::string BoxText(int32_t number, const std::string& text, bool lost) {
+  const std::string advice = Advice(WhatHappened(number, text), lost);
   return (advice.empty() ? std::string() : advice + kBeforeDetail) + ErrorMessageText(number, text);
 }
 
 }  // namespace
 
 size_t DetailAt(const std::string& box_text) {
+  std::vector<std::string> said = {std::string(), kWriteNotTaken};
   for (const MachineFailure failure :
        {MachineFailure::kDiskFull, MachineFailure::kMeetReadOnly, MachineFailure::kTargetReadOnly,
         MachineFailure::kMeetMoved}) {
-    const std::string advice = MachineFailureText(failure) + kBeforeDetail;
-    if (box_text.compare(0, advice.size(), advice) == 0) return advice.size();
+    said.push_back(MachineFailureText(failure));
+  }
+  for (const std::string& what : said) {
+    for (const bool lost : {false, true}) {
+      const std::string advice = Advice(what, lost);
+      if (advice.empty()) continue;
+      const std::string head = advice + kBeforeDetail;
+      if (box_text.compare(0, head.size(), head) == 0) return head.size();
+    }
   }
   return 0;
 }
@@ -271,10 +314,12 @@ void WriteErrorLog(int32_t number, const std::string& text) {
   }
 }
 
-int ShowErrorDialog(int32_t number, const std::string& text) {
+namespace {
+
+int ShowBox(int32_t number, const std::string& text, bool lost) {
   int response = kRetry;
   try {
-    std::string message = BoxText(number, text);
+    std::string message = BoxText(number, text, lost);
     box_open = true;
     response = ryvale::CurrentPrompter().ErrorBox(message);
     box_open = false;
@@ -285,6 +330,31 @@ int ShowErrorDialog(int32_t number, const std::string& text) {
   }
   return response;
 }
+
+}  // namespace
+
+int ShowErrorDialog(int32_t number, const std::string& text) {
+  return ShowBox(number, text, false);
+}
+
+namespace {
+
+// HandleError for a failure that ended its transaction, once the transaction is over: never
+// retried unasked; the box says that nothing of the save was stored, and that 再試行 runs the
+// whole save again.
+int HandleLostTransaction(int32_t number, const std::string& text) {
+  try {
+    WriteErrorLog(number, text);
+    if (box_open) return kLeave;
+    CurrentRetryCount() = 0;
+    ryvale::CurrentPrompter().RestoreCursor();
+    return ShowBox(number, text, true);
+  } catch (...) {
+    return kLeave;
+  }
+}
+
+}  // namespace
 
 int HandleError(int32_t number, const std::string& text) {
   try {
@@ -321,6 +391,9 @@ int HandleError(int32_t number, const std::string& text) {
     if (MachineFailureOf(number, text) == MachineFailure::kMeetMoved) {
       // Reconnecting would open whatever file now has the name, unasked.
       count = 0;
+    } else if (IsConnectionGroup(number) && ryvale::TransactionOpen(ryvale::CompetitionDb)) {
+      // A connection rebuilt under an open transaction would carry the writer on outside it.
+      count = 0;
     } else if (text.find("Error 3052") != std::string::npos) {
       ++count;
       silent = count < kLimit3052;
@@ -328,8 +401,7 @@ int HandleError(int32_t number, const std::string& text) {
       ++count;
       silent = count < kLimitLocked;
       if (!silent) count = 0;
-    } else if (number == -2147217865 || number == ryvale::errnum::kDbConnection || number == 3704 ||
-               number == 3709) {
+    } else if (IsConnectionGroup(number)) {
       RebuildConnection();
       ++count;
       silent = count < kLimitConnection;
@@ -362,6 +434,10 @@ void NoteAbandonedStep() { ++abandoned_steps; }
 
 // Used by ryvale::Step.
 void PushStepCounter(int* c) { step_counters.push_back(c); }
+namespace {
+// Guarded steps running, the one failing included.
+int StepDepth() { return static_cast<int>(step_counters.size()); }
+}  // namespace
 void PopStepCounter() {
   if (!step_counters.empty()) step_counters.pop_back();
 }
@@ -405,7 +481,27 @@ bool Step(const std::function<void()>& step) {
       int32_t number = 0;
       std::string text;
       DescribeCurrentException(number, text);
-      const int answer = Mod0070::HandleError(number, text);
+      int answer = Mod0070::kLeave;
+      bool lost = false, unwinding = false;
+      try {
+        throw;
+      } catch (const TransactionLost& e) {
+        lost = true;
+        unwinding = e.Unwinding();
+      } catch (...) {
+      }
+      if (lost && unwinding && Mod0070::StepDepth() > 1) {
+        // A step inside the transaction the failure ended is never run again alone: the failure
+        // leaves the whole transaction first, up to the step that began it.
+        throw;
+      }
+      if (lost) {
+        answer = Mod0070::HandleLostTransaction(number, text);
+        // Begun outside any step, the transaction cannot be run again from here.
+        if (unwinding && answer != Mod0070::kEnd) answer = Mod0070::kLeave;
+      } else {
+        answer = Mod0070::HandleError(number, text);
+      }
       if (answer != Mod0070::kRetry) Mod0070::NoteAbandonedStep();
       switch (answer) {
         case Mod0070::kContinue:

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -23,7 +24,8 @@ constexpr std::string_view kWalEnd = "-wal";
 
 thread_local std::optional<JournalRefusal> refusal;
 
-sqlite3_vfs* real_vfs = nullptr;
+sqlite3_vfs* default_vfs = nullptr;
+std::atomic<sqlite3_vfs*> real_vfs{nullptr};
 
 // A file opened through the guard: the file of SQLite's own file system follows it (SQLite keeps
 // files 8-byte aligned, as this one's size keeps the one after it).
@@ -217,7 +219,8 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_fl
       }
     }
   }
-  const int rc = real_vfs->xOpen(real_vfs, name, g->real, flags, out_flags);
+  sqlite3_vfs* const under = real_vfs.load();
+  const int rc = under->xOpen(under, name, g->real, flags, out_flags);
   if (rc != SQLITE_OK) {
     if (g->real->pMethods) g->real->pMethods->xClose(g->real);
     g->real->pMethods = nullptr;
@@ -274,18 +277,19 @@ bool OwnSideFile(const char* name) {
 
 int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
   if (!OwnSideFile(name)) return SQLITE_IOERR_DELETE;
-  return real_vfs->xDelete(real_vfs, name, sync_dir);
+  return default_vfs->xDelete(default_vfs, name, sync_dir);
 }
 
 static_assert(sizeof(GuardFile) % 8 == 0);
 
 sqlite3_vfs* Register() {
   static sqlite3_vfs vfs;
-  real_vfs = sqlite3_vfs_find(nullptr);
-  vfs = *real_vfs;
+  default_vfs = sqlite3_vfs_find(nullptr);
+  real_vfs = default_vfs;
+  vfs = *default_vfs;
   vfs.pNext = nullptr;
   vfs.zName = kName;
-  vfs.szOsFile = static_cast<int>(sizeof(GuardFile)) + real_vfs->szOsFile;
+  vfs.szOsFile = static_cast<int>(sizeof(GuardFile)) + default_vfs->szOsFile;
   vfs.xOpen = Open;
   vfs.xDelete = Delete;
   sqlite3_vfs_register(&vfs, 0);
@@ -297,6 +301,11 @@ sqlite3_vfs* Register() {
 const char* GuardedVfsName() {
   static const sqlite3_vfs* vfs = Register();
   return vfs->zName;
+}
+
+void SetVfsUnderGuardForTesting(sqlite3_vfs* vfs) {
+  GuardedVfsName();
+  real_vfs = vfs && vfs->szOsFile <= default_vfs->szOsFile ? vfs : default_vfs;
 }
 
 std::optional<JournalRefusal> TakeJournalRefusal() {

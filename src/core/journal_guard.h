@@ -16,10 +16,16 @@
 #include <optional>
 #include <string>
 
+struct sqlite3_vfs;
+
 namespace ryvale {
 
 // The file system's name, registered with SQLite on first use.
 const char* GuardedVfsName();
+
+// Tests: the file system the guard reaches the disk through, for files opened from now on
+// (nullptr: SQLite's default, as at start). Its files are no larger than the default one's.
+void SetVfsUnderGuardForTesting(sqlite3_vfs* vfs);
 
 // A journal the guard refused to play.
 struct JournalRefusal {

@@ -19,6 +19,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "core/transaction_lost.h"
 #include "core/update_counters.h"
 #include "ranking/status_places.h"
 #include "views/heat_status.h"
@@ -362,7 +363,11 @@ void PhotoFinishLink::optBack_Click() {
 }
 
 void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
+  // A heat whose store a failed write ended is left unreceived, to be sent again, unless the
+  // operator's 再試行 stored it after all.
+  std::string unstored;
   TracedVoid("Frm0000.ctlSlitVideo1_DataGet", [&] {
+    unstored.clear();
     receiving_ = true;
     struct Receiving {
       bool& flag;
@@ -405,6 +410,9 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     // A heat re-sent after the next round was built may change who goes on: told once stored.
     try {
       StoreBlock(block, wind_stored, marked, refused);
+    } catch (const TransactionLost&) {
+      unstored = race;
+      throw;
     } catch (const DbError& e) {
       if (!e.journal_refusal()) throw;
       RefuseUnstored(e);
@@ -434,6 +442,11 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     }
     MsgBox(text + "\r記録を入力してください。", MsgButtons::kOk, MsgIcon::kExclamation);
   });
+  if (unstored.empty()) return;
+  WriteHanteiLog("受信データ未保存");
+  MsgBox("判定機から受信した次のレースの記録は保存されず、受信済みにもしていません。\r" + unstored +
+             "\r判定機からもう一度送信してください。",
+         MsgButtons::kOk, MsgIcon::kExclamation);
 }
 
 std::optional<DbError> PhotoFinishLink::ReadStopped() {
