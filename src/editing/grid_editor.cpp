@@ -251,8 +251,12 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     } commit_check{db_};
     bool checked = false;
     if (entry && !db_.InTransaction()) {
-      db_.SetBeforeCommit([this, &entry, &checked] {
+      // Run again only where the save's transaction was lost after it had raised the counter:
+      // the save runs again from the counter it began with.
+      const int32_t counter_at_start = lock_.LockCounterValue;
+      db_.SetBeforeCommit([this, &entry, &checked, counter_at_start] {
         checked = true;
+        lock_.LockCounterValue = counter_at_start;
         return RaiseForTypedEntry(*entry);
       });
     }

@@ -83,7 +83,7 @@ class FailedWriteImports : public WithFailingWrites, public test::ImportTest {
           EXPECT_EQ(box.rfind(test::FailedSaveWords(fault), 0), 0u) << box;
           EXPECT_EQ(taken, answer == Mod0070::kRetry);
           const std::string after = test::EveryRow(other_);
-          EXPECT_EQ(after == (answer == Mod0070::kRetry ? whole : before), true)
+          EXPECT_EQ(test::RowsDiffering(after, answer == Mod0070::kRetry ? whole : before), "")
               << (answer == Mod0070::kRetry ? "not whole" : "not as it was");
         }
       }
@@ -98,9 +98,7 @@ class FailedWriteImports : public WithFailingWrites, public test::ImportTest {
 TEST_F(FailedWriteImports, ResultsCsvAllOrNone) {
   test::WriteCsv(db_, dir_.path() / "results.csv");
   test::ResultsCsvLines lines(test::ReadBytes(dir_.path() / "results.csv"));
-  std::vector<std::string>& line = lines.Line({{"ナンバー", "102"}});
-  ASSERT_EQ(lines.Get(line, "記録"), "10.80");
-  lines.Set(line, "記録", "10.50");
+  lines.Set({{"ナンバー", "102"}, {"記録", "10秒80"}}, "記録", "10秒50");
   const std::string bytes = lines.Bytes();
   FailEachWrite(
       [&] {
@@ -115,9 +113,7 @@ TEST_F(FailedWriteImports, FederationFilesAllOrNone) {
   fs::create_directories(out);
   std::vector<FederationImport::Input> files = test::FederationFiles(db_, out);
   test::FederationLines lines(1, files[0].bytes);
-  std::vector<std::string>& line = lines.Line({{"ナンバー", "102"}});
-  ASSERT_EQ(lines.Get(line, "記録"), "10.80");
-  lines.Set(line, "記録", "10.50");
+  lines.Set({{"ナンバー", "102"}, {"記録", "10.80*"}}, "記録", "10.50*");
   files[0].bytes = lines.Bytes();
   FailEachWrite(
       [&] {

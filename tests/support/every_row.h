@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,28 @@ inline std::string EveryRow(Database& db) {
       out += "\n";
     }
   }
+  return out;
+}
+
+// The rows of one dump that the other lacks, each side a few, for a failure's message.
+inline std::string RowsDiffering(const std::string& got, const std::string& want) {
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      out.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> g = lines(got), w = lines(want);
+  std::vector<std::string> extra, missing;
+  std::set_difference(g.begin(), g.end(), w.begin(), w.end(), std::back_inserter(extra));
+  std::set_difference(w.begin(), w.end(), g.begin(), g.end(), std::back_inserter(missing));
+  std::string out;
+  for (size_t i = 0; i < extra.size() && i < 4; ++i) out += "\n  + " + extra[i];
+  for (size_t i = 0; i < missing.size() && i < 4; ++i) out += "\n  - " + missing[i];
   return out;
 }
 

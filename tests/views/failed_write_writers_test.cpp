@@ -211,10 +211,10 @@ TEST_P(FailedWriteWriters, LeaveTheMeetWholeAndSettledOrAsItWas) {
         const std::string& box = prompter_.error_boxes[0];
         EXPECT_EQ(box.rfind(FailedSaveWords(fault), 0), 0u) << box;
         if (answer == Mod0070::kRetry) {
-          EXPECT_EQ(Dump() == whole, true) << "not whole";
+          EXPECT_EQ(RowsDiffering(Dump(), whole), "") << "not whole";
           EXPECT_EQ(prompter_.messages.size(), told_whole);
         } else {
-          EXPECT_EQ(Dump() == before, true) << "not as it was";
+          EXPECT_EQ(RowsDiffering(Dump(), before), "") << "not as it was";
           if (w.told_after_leave) {
             ASSERT_FALSE(prompter_.messages.empty());
             EXPECT_NE(prompter_.messages.back().text.find(w.told_after_leave), std::string::npos)
