@@ -76,17 +76,7 @@ const Columns kFederationColumns = {
     "種目",         "ラウンド", "組",   "レーン／試技順", "ナンバー", "選手名／チーム名",
     "氏名フリガナ", "学年",     "所属", "登録都道府県",   "備考",     "新記録"};
 
-// A time or mark as MARK5 and NANS write it: "10秒40" and " 6m98" as 10.40 and 6.98; a wind
-// without its unit.
-std::string Plain(std::string text) {
-  for (const std::string unit : {"秒", "m"}) {
-    if (const size_t u = text.find(unit); u != std::string::npos) {
-      text.replace(u, unit.size(), u + unit.size() == text.size() ? "" : ".");
-    }
-  }
-  const size_t from = text.find_first_not_of(' ');
-  return from == std::string::npos ? "" : text.substr(from);
-}
+using test::PlainMark;
 
 class EveryImportTest : public test::ImportTest {
  protected:
@@ -263,7 +253,7 @@ class EveryImportTest : public test::ImportTest {
       const std::string round = get("ラウンド名") == "予選" ? "1" : "4";
       const std::string place = get("着順");
       const bool status = place.find_first_not_of("0123456789") != std::string::npos;
-      const std::string time = Plain(get("記録"));
+      const std::string time = PlainMark(get("記録"));
       std::string number;
       for (char ch : time) {
         if (ch >= '0' && ch <= '9') number += ch;
@@ -274,7 +264,7 @@ class EveryImportTest : public test::ImportTest {
                                   (team ? get("所属") : "") + "," + (team ? get("所属カナ") : "") +
                                   "," + (team ? "33" : "") + "," + time + "," +
                                   (status ? "" : place) + "," + number + "," +
-                                  (status ? place : "") + ",," + Plain(get("風力")));
+                                  (status ? place : "") + ",," + PlainMark(get("風力")));
     }
     Mark5Import imp(db_);
     ASSERT_TRUE(imp.Data_Import(test::SourceOf(files)));
@@ -297,22 +287,7 @@ class EveryImportTest : public test::ImportTest {
       if (!get("種目名").empty()) {
         flush();
         round = get("ラウンド名") == "予選" ? 0 : 2;
-        const std::string wind = Plain(get("風力"));
-        const std::string place = get("着順");
-        const bool status = place.find_first_not_of("0123456789") != std::string::npos;
-        fields = {{4, get("組")},
-                  {5, get("レーン")},
-                  {9, get("ナンバー")},
-                  {10, get("競技者名")},
-                  {11, get("競技者カナ")},
-                  {13, get("学年")},
-                  {16, get("所属")},
-                  {20, get("都道府県")},
-                  {22, Plain(get("記録"))},
-                  {23, wind.empty() ? "0" : wind},
-                  {24, status ? "" : place},
-                  {25, get("備考")},
-                  {26, status ? "DQ" : ""}};
+        fields = test::NansFieldsOf(lines, f);
         if (k.who != Who::kTeams) continue;
         fields.erase(9);
         fields.erase(10);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -20,6 +21,10 @@
 #include "exchange/federation_import.h"
 #include "exchange/file_lines.h"
 #include "exchange/import_fixture.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/mark5_import.h"
+#include "exchange/nans_fixture.h"
+#include "exchange/nans_import.h"
 #include "exchange/own_files_fixture.h"
 #include "exchange/own_files_io.h"
 #include "support/every_row.h"
@@ -121,6 +126,40 @@ TEST_F(FailedWriteImports, FederationFilesAllOrNone) {
         return imp.RunBytes(files);
       },
       5);
+}
+
+// The 100m's heats as a NANS file, read into its 予選 with エントリー and 記録 ticked.
+TEST_F(FailedWriteImports, NansFileAllOrNone) {
+  test::WriteCsv(db_, dir_.path() / "results.csv");
+  test::ResultsCsvLines lines(test::ReadBytes(dir_.path() / "results.csv"));
+  lines.Set({{"ナンバー", "102"}, {"記録", "10秒80"}}, "記録", "10秒50");
+  std::vector<std::string> file = {"header"};
+  for (const std::vector<std::string>& f : lines.Fields()) {
+    if (lines.Get(f, "種目名") == "100m" && lines.Get(f, "ラウンド名") == "予選") {
+      file.push_back(test::NansCsv(test::NansFieldsOf(lines, f), 90));
+    }
+  }
+  const fs::path path = dir_.path() / "nans.csv";
+  std::ofstream(path, std::ios::binary) << test::Sjis(file);
+  NansOptions o;
+  o.entry = true;
+  o.kiroku = true;
+  FailEachWrite(
+      [&] {
+        const std::optional<NansEvent> ev = ReadNansEvent(db_, ids_.m100);
+        return ev && ImportNans(db_, path, ids_.m100, 0, *ev, o);
+      },
+      3);
+}
+
+TEST_F(FailedWriteImports, Mark5FilesAllOrNone) {
+  const test::Mark5Export files = test::SampleExport();
+  FailEachWrite(
+      [&] {
+        Mark5Import imp(db_);
+        return imp.Data_Import(test::SourceOf(files));
+      },
+      7);
 }
 
 }  // namespace

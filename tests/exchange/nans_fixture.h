@@ -8,10 +8,46 @@
 #include <string>
 #include <vector>
 
+#include "exchange/file_lines.h"
 #include "exchange/import_fixture.h"
 #include "exchange/nans_import.h"
 
 namespace ryvale::test {
+
+// A time or mark as MARK5 and NANS write it: "10秒40" and " 6m98" as 10.40 and 6.98; a wind
+// without its unit.
+inline std::string PlainMark(std::string text) {
+  for (const std::string unit : {"秒", "m"}) {
+    if (const size_t u = text.find(unit); u != std::string::npos) {
+      text.replace(u, unit.size(), u + unit.size() == text.size() ? "" : ".");
+    }
+  }
+  const size_t from = text.find_first_not_of(' ');
+  return from == std::string::npos ? "" : text.substr(from);
+}
+
+// The fields of the NANS line of a results CSV's line of an event (a runner, or a team with its
+// first runner's fields still to be put in their place).
+inline std::map<int, std::string> NansFieldsOf(const FileLines& lines,
+                                               const std::vector<std::string>& f) {
+  const auto get = [&](const char* column) { return lines.Get(f, column); };
+  const std::string wind = PlainMark(get("風力"));
+  const std::string place = get("着順");
+  const bool status = place.find_first_not_of("0123456789") != std::string::npos;
+  return {{4, get("組")},
+          {5, get("レーン")},
+          {9, get("ナンバー")},
+          {10, get("競技者名")},
+          {11, get("競技者カナ")},
+          {13, get("学年")},
+          {16, get("所属")},
+          {20, get("都道府県")},
+          {22, PlainMark(get("記録"))},
+          {23, wind.empty() ? "0" : wind},
+          {24, status ? "" : place},
+          {25, get("備考")},
+          {26, status ? "DQ" : ""}};
+}
 
 // A NANS line of `size` fields, the given ones set.
 inline std::string NansCsv(const std::map<int, std::string>& set, int size = 27) {
