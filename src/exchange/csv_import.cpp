@@ -116,9 +116,10 @@ void EntryRelay(RowContext& c, const EntryLine& l) {
         FitToColumn(t, "チーム名", Mod0000::WidenShortText(Str(l.affiliation))),
         FitToColumn(t, "都道府県", Str(l.prefecture)), FitToColumn(t, "集計部門", Str(l.group)),
         slot);
-    if (readings) {
+    // A line without the team's reading leaves it the one the team holds, moved or not.
+    if (readings && l.affiliation_reading) {
       c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名カナ] = ? WHERE [ID] = ?",
-                   FitToColumn(t, "チーム名カナ", Str(l.affiliation_reading)), slot);
+                   FitToColumn(t, "チーム名カナ", *l.affiliation_reading), slot);
     }
   }
   if (!l.name || free_position == 0) return;
@@ -155,14 +156,15 @@ void EntryField(RowContext& c, const EntryLine& l) {
     AppendRowError(c.errors, l.id, kTrialOrderError);
     return;
   }
-  // The trial order's result was another entrant's, or one the operator agreed to lose.
-  c.sql
-      .Get(
-          "UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL,"
-          " [公認風] = NULL, [順位] = NULL, [推定順位] = NULL, [失格棄権] = NULL, [備考] = NULL"
-          " WHERE [ID] = ?")
+  // The trial order's result was another entrant's, or one the operator agreed to lose: the
+  // line writes it empty, so the places of the marks left run from 1 again (AthleteRows).
+  c.sql.Get("UPDATE [マスタ_フィールド] SET [推定順位] = NULL WHERE [ID] = ?")
       .BindAll(slot->id)
       .Run();
+  views::FieldLine none;
+  none.official = true;
+  none.says = {true, false, true};
+  c.athletes->WriteField(slot->id, none);
   WriteEntryCompetitor(c, "マスタ_フィールド", slot->id, l, bib, false);
 }
 
@@ -650,9 +652,11 @@ void CsvImport::Add_Shumoku0() {
       Mod4000::FieldMarksClear(db_, static_cast<int32_t>(id));
       counters_.AllRounds(id);
     } else {
-      // The round's slots are emptied: no result stays in a lane for whoever the file puts there.
+      // The round's slots are emptied: no result stays in a lane for whoever the file puts there,
+      // nor follows anybody the file puts elsewhere.
       Mod4000::EntryRecordClear(db_, false, true, {static_cast<int32_t>(id)},
                                 static_cast<int16_t>(r));
+      if (found) athletes_->Emptied(id, r);
       counters_.Round(id, r);
     }
   }

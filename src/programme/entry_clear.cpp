@@ -89,10 +89,10 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
       }
       ryvale::Step([&] { Run(db, "DELETE FROM [マスタ_フィールド]", events_only); });
     }
-    if (clearEntries || (clearResults && round == -1)) {
+    if (clearEntries || clearResults) {
       // What was set aside for an athlete goes with the results he would have come back to: a
-      // round built again holds none of its former athletes' statuses for whoever comes onto it.
-      // One round's results emptied alone (an import putting its athletes back) keep it.
+      // round built again, or whose results an entry file erases, holds none of its former
+      // statuses, hidden places or remarks for whoever is put back on its rows.
       ryvale::Step([&] {
         for (const int32_t id : events) ryvale::schema::DeleteKeptAside(db, id, round);
       });

@@ -18,7 +18,7 @@ namespace Mod4000 {
 // every round (-1, which also deletes the round-9 pool), of the events. Field rows carry no
 // round: they are deleted (entries) or emptied (results) whatever the round. The results of one
 // round take the received and recorded marks of its heats with them. What the file keeps aside of
-// the results (schema::DeleteKeptAside) goes with the entries, or with every round's results.
+// the results (schema::DeleteKeptAside) goes with the entries or the results it belongs to.
 // Runs inside the caller's transaction when there is one; an empty event list clears nothing.
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);

@@ -242,6 +242,21 @@ void AthleteRows::Hold(int64_t event_id) {
   }
 }
 
+void AthleteRows::Emptied(int64_t event_id, int round) {
+  Statement st =
+      db_.Prepare("SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?");
+  st.BindAll(event_id, round);
+  while (st.Step()) {
+    held_track_.erase(st.Int64(0));
+    held_place_.erase(st.Int64(0));
+  }
+  const auto of_round = [&](const auto& held) {
+    return std::get<0>(held.first) == event_id && std::get<1>(held.first) == round;
+  };
+  std::erase_if(track_status_, of_round);
+  std::erase_if(held_lanes_, of_round);
+}
+
 std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, int64_t heat,
                                                   std::optional<int64_t> lane, int position,
                                                   std::optional<std::string_view> who) {
@@ -583,7 +598,8 @@ void AthleteRows::HoldOwn(int kind, int64_t event_id) {
     for (const char* c : kOwnColumns[static_cast<size_t>(kind)]) {
       if (c && db_.ColumnExists(kEntryTables[kind], c)) columns.push_back(c);
     }
-    if (kind == 1 && runner_readings_.empty() && db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
+    if (kind == 1 && runner_readings_.empty() &&
+        db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
       for (int n = 1; n <= 8; ++n) runner_readings_.push_back("競技者名カナ" + std::to_string(n));
     }
   }

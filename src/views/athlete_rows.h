@@ -113,6 +113,9 @@ class AthleteRows {
   // Notes who held each row of the event, and each athlete's status and remark, before the
   // import writes or empties any of it: a line that states neither leaves the athlete his own.
   void Hold(int64_t event_id);
+  // The results of a round held are gone before any line is written (an entry file empties
+  // them): no result of its rows is left to follow its athlete, nor a place of it to keep.
+  void Emptied(int64_t event_id, int round);
 
   // A line of the import puts `who` (as FindTrack takes him; none for a line that names the
   // lane's athlete, or nobody) into `lane` of a heat of a track or relay round held. Told of

@@ -331,9 +331,10 @@ TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndRea
 }
 
 // An entry file read again puts each athlete where it says, and what is his own that the file does
-// not carry goes with him: his roll call, and a team's runners' readings stay with the runners the
-// file names. One who comes onto a slot takes none of its former athlete's, and a slot the file
-// leaves empty keeps nothing of the athlete who withdrew. Judged by the stored slots and by the
+// not carry goes with him: his roll call, a team's reading the file leaves empty (moved or not),
+// and a team's runners' readings stay with the runners the file names. One who comes onto a slot
+// takes none of its former athlete's, and a slot the file leaves empty keeps nothing of the
+// athlete who withdrew. Judged by the stored slots and by the
 // heat checker of the results view, which prints a 欠場.
 TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheirAthlete) {
   const std::string m100 = "一般男子,男,100m,1,";
@@ -365,6 +366,11 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
         relay + "2,0,,,,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,広島,高校"},
        "1:岡山ＡＣ:-:出場:ｵｶﾔﾏｴｰｼｰ:ﾓﾘ ﾊﾁﾛｳ,ﾊﾔｼ ｸﾛｳ,-,- 2:広島大学:高校:欠場:ﾋﾛｼﾏﾀﾞｲｶﾞｸ:-,-,-,- ",
        "1:岡山ＡＣ 2:欠場 "},
+      {"広島大学, called 欠場, in its lane and 岡山ＡＣ moved to lane 3, neither with its reading",
+       Kind::kTeams,
+       {relay + "1,0,,,,,広島大学,,広島,高校", relay + "3,0,,,,,岡山ＡＣ,,岡山,"},
+       "1:広島大学:高校:欠場:ﾋﾛｼﾏﾀﾞｲｶﾞｸ:-,-,-,- 3:岡山ＡＣ:-:出場:ｵｶﾔﾏｴｰｼｰ:-,-,-,- ",
+       "1:欠場 3:岡山ＡＣ "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -471,6 +477,90 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
         track_);
     Swap(import, Kind::kRunners);
     EXPECT_EQ(Places(), "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
+  }
+}
+
+// An entry file read again over results, はい to erase them: no result row of a heat follows an
+// entrant to the lane the file puts him in, moved or not (no place without a time beside him), and
+// the marks of the jumpers it does not name are placed again from 1. Judged by the stored rows.
+TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheMarksLeftFrom1) {
+  const std::string m100 = "一般男子,男,100m,1,";
+  const std::string relay = "一般男子,男,4×400mR,1,";
+  const std::string jump = "一般男子,男,走幅跳,,";
+  const std::string m101 = "0,101,山田 太郎,,3,岡山高校,ｵｶﾔﾏｺｳｺｳ,岡山,高校";
+  const std::string m102 = "0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,";
+  const std::string m103 = "0,103,佐藤 三郎,,3,岡山大,,岡山,";
+  const struct {
+    const char* what;
+    Kind kind;
+    std::vector<std::string> lines;
+    // Runners and teams: the result rows holding a lane, a time or a place off their screen
+    // position. Jumpers: trial order:bib:mark:place of each row holding a jumper.
+    const char* left;
+  } cases[] = {
+      {"101 and 102 exchanging lanes",
+       Kind::kRunners,
+       {m100 + "1," + m102, m100 + "3," + m101},
+       ""},
+      {"101 and 102 in their lanes", Kind::kRunners, {m100 + "1," + m101, m100 + "2," + m102}, ""},
+      {"岡山ＡＣ moved to lane 3",
+       Kind::kTeams,
+       {relay + "1,0,,,,,広島大学,,広島,高校", relay + "3,0,,,,,岡山ＡＣ,,岡山,"},
+       ""},
+      {"102 left out",
+       Kind::kJumpers,
+       {jump + "1," + m101, jump + "3," + m103},
+       "1:101:-:- 2:102:710:1 3:103:-:- "},
+      {"103 left out",
+       Kind::kJumpers,
+       {jump + "1," + m101, jump + "2," + m102},
+       "1:101:-:- 2:102:-:- 3:103:700:1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Meet();
+    // 101 and 102 (広島大学 and 岡山ＡＣ) 1st and 2nd with their times; 101, 102 and 103 1st to
+    // 3rd in the long jump with 7.20, 7.10 and 7.00.
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = 1040 + 10 * [レーン] WHERE [種目ID] = ?"
+        " AND [レーン] IS NOT NULL",
+        track_);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = 19040 + 10 * [レーン] WHERE [種目ID] = ?"
+        " AND [レーン] IS NOT NULL",
+        relay_);
+    db_.Execute(
+        "UPDATE [マスタ_フィールド] SET [ナンバー] = 103, [競技者名] = '佐藤 三郎' WHERE [種目ID] "
+        "= ?"
+        " AND [試技順] = 3",
+        jump_);
+    db_.Execute(
+        "UPDATE [マスタ_フィールド] SET [記録] = 730 - 10 * [試技順], [順位] = [試技順]"
+        " WHERE [種目ID] = ? AND [試技順] <= 3",
+        jump_);
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kYes};
+    CsvImport imp(db_);
+    ASSERT_TRUE(imp.Data_Import(test::Sjis(c.lines)));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find("記録を消去しますか"), std::string::npos)
+        << prompter_.messages[0].text;
+
+    std::string left;
+    const bool jumpers = c.kind == Kind::kJumpers;
+    Statement st = db_.Prepare(
+        jumpers
+            ? "SELECT [試技順] || ':' || [ナンバー] || ':' || IFNULL([記録], '-') || ':' ||"
+              " IFNULL([順位], '-') FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+              " AND [ナンバー] IS NOT NULL ORDER BY [試技順]"
+            : "SELECT [画面表示順] || ':' || IFNULL([レーン], '-') || ':' || IFNULL([着順], '-')"
+              " || ':' || IFNULL([記録], '-') FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+              " ([レーン] IS NOT NULL OR [記録] IS NOT NULL OR [着順] IS NOT [画面表示順])");
+    st.BindAll(jumpers ? jump_ : c.kind == Kind::kTeams ? relay_ : track_);
+    while (st.Step()) left += st.Text(0) + " ";
+    EXPECT_EQ(left, c.left);
+    EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
   }
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/cp932.h"
+#include "exchange/csv_import.h"
 #include "programme/heat_building.h"
 #include "views/individual_entry_grid.h"
 #include "views/track_result_view.h"
@@ -280,6 +282,65 @@ TEST_F(HeldAsideTest, AFinalBuiltAgainHoldsNothingAsideOfTheOneItReplaced) {
   views_->track().vsgChecker_MouseDown(1, kFirst + again - 1);
   EXPECT_EQ(status_of(101), "-");
   EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+}
+
+// Heat 2 read again from an entry file, はい to 「エントリーを上書きし、記録を消去しますか？」:
+// what a runner taken off his row had set aside (his status, or his remark) goes with the
+// records the file erases, so his lane clicked back on in the checker brings none of it.
+TEST_F(HeldAsideTest, AnEntryFileErasingTheRecordsTakesWhatWasSetAsideWithThem) {
+  constexpr int kRemark = rc::kStatus + 1;
+  const struct {
+    const char* what;
+    int lane;  // the runner set aside
+    int col;
+    const char* typed;
+  } cases[] = {{"a status", 2, rc::kStatus, "失格"}, {"a remark", 3, kRemark, "着順審議"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    for (const char* table : {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風",
+                              "マスタ_写真判定状況", "保留_組外選手"}) {
+      db_.Execute(std::string("DELETE FROM [") + table + "]");
+    }
+    MakeEvent();
+    ShowTrack();
+    views::TrackResultView& track = views_->track();
+    for (int lane = 1; lane <= 4; ++lane) track.vsgChecker_MouseDown(1, kHeat2 + lane - 1);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
+      ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+    }
+    const int row = kHeat2 + c.lane - 1;
+    ASSERT_TRUE(Type(row, c.col, c.typed));
+    track.vsgChecker_MouseDown(1, row);
+    ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
+
+    std::string file;
+    for (int lane = 1; lane <= 4; ++lane) {
+      const std::string bib = std::to_string(200 + lane);
+      file +=
+          "男子,男,100m,2," + std::to_string(lane) + ",0," + bib + ",選手" + bib + ",,,,,,一般\r\n";
+    }
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kYes};
+    exchange::CsvImport imp(db_);
+    ASSERT_TRUE(imp.Data_Import(cp932::Encode(file)));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find("記録を消去しますか"), std::string::npos)
+        << prompter_.messages[0].text;
+    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+
+    ShowTrack();
+    views_->track().vsgChecker_MouseDown(1, row);
+    EXPECT_EQ(other_.QueryText("SELECT IFNULL([失格棄権], '-') || ':' || IFNULL([備考], '-')"
+                               " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2"
+                               " AND [レーン] = ?",
+                               kEvent, c.lane),
+              std::optional<std::string>("-:-"));
+    EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+  }
 }
 
 }  // namespace
