@@ -163,6 +163,8 @@ void CheckMeet(const MeetState& m, CheckReport& report, bool nobody_holds) {
     }
   }
   CheckRecordRemarks(m, report);
+  CheckFieldRecordRemarks(m, report);
+  CheckRanksAndQualifiers(m, report);
   // Entries: one bib once in a round.
   std::map<std::string, std::set<int64_t>> entered;
   for (const Slot& s : m.slots) {
@@ -358,6 +360,40 @@ void CheckRecordRemarks(const MeetState& m, CheckReport& report) {
   }
 }
 
+void CheckFieldRecordRemarks(const MeetState& m, CheckReport& report) {
+  for (const FieldRow& r : m.field) {
+    const auto e = m.events.find(r.event);
+    if (e == m.events.end() || e->second.kind != 2 || !r.order) continue;
+    const EventInfo& info = e->second;
+    const std::string group = r.group.empty() ? info.division : r.group;
+    ++report.checks;
+    std::set<std::string> earned, words;
+    for (const MeetRecord& rec : m.records) {
+      for (const std::string* word : {&rec.new_word, &rec.tie_word})
+        if (!word->empty()) words.insert(*word);
+      if (rec.event_name != info.name || rec.pattern != group || !rec.mark || !r.status.empty()) {
+        continue;
+      }
+      // The best mark, where the master counts no wind, the event measures none or the best's
+      // wind is legal; else the legal (公認) mark.
+      const bool best_counts = rec.ignore_wind || !info.wind || !r.wind || *r.wind <= 20;
+      const int64_t mine = best_counts ? r.mark.value_or(0) : r.official.value_or(0);
+      if (mine <= 0) continue;
+      const std::string& word = mine > *rec.mark ? rec.new_word : rec.tie_word;
+      if (mine >= *rec.mark && !word.empty()) earned.insert(word);
+    }
+    for (const std::string& word : words) {
+      const bool says = r.remark.find(word) != std::string::npos;
+      if (says == (earned.count(word) > 0)) continue;
+      report.broken.push_back("field event " + std::to_string(r.event) + ": order " +
+                              Show(r.order) + " mark " + Show(r.mark) + " wind " + Show(r.wind) +
+                              " legal " + Show(r.official) +
+                              (r.status.empty() ? "" : " " + r.status) + " remark '" + r.remark +
+                              (says ? "' says " : "' lacks ") + word);
+    }
+  }
+}
+
 void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, CheckReport& report) {
   using Heat = std::map<int64_t, const ResultRow*>;  // by lane
   const auto heats_of = [](const MeetState& m) {
@@ -398,6 +434,15 @@ void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, Chec
       return r.detail && who->detail && *r.detail < *who->detail;
     };
     for (const auto& [lane, r] : now) {
+      // Taken back, his place is the one he crossed in or his time gives: never behind one
+      // slower than he.
+      if (back && r != who && r->status.empty() && r->place && r->time && who->time &&
+          *who->time < *r->time && *r->place < *place) {
+        report.broken.push_back(where + ": lane " + std::to_string(*who->lane) + " in " +
+                                Show(who->time) + " took back " + std::to_string(*place) +
+                                " behind lane " + std::to_string(lane) + " in " + Show(r->time) +
+                                " placed " + Show(r->place));
+      }
       const ResultRow& b = *then->second.at(lane);
       if (r == who || !b.status.empty() || !r->status.empty() || !b.place) continue;
       const bool ahead = *b.place < *place || (back && *b.place == *place && faster(b));
