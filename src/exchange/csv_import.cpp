@@ -649,6 +649,8 @@ void CsvImport::Add_Shumoku0() {
       // The trial orders the file names lose their results: the event is no longer as it was
       // received or recorded.
       Mod4000::FieldMarksClear(db_, static_cast<int32_t>(id));
+      // The jumpers the file leaves out keep their marks: their places run from 1 again.
+      athletes_->ResultsCleared(id);
       counters_.AllRounds(id);
     } else {
       // The round's slots are emptied: no result stays in a lane for whoever the file puts there.

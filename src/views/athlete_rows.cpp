@@ -769,14 +769,15 @@ bool AthleteRows::Settle(bool remarks) {
   std::set<int64_t> emptied_fields;
   FollowTrack(emptied_heats);
   FollowField(emptied_fields);
+  // Plant 4: a field event an entry file cleared in part left with the places it had.
+  if (!fault_plant::Planted(4))
+    emptied_fields.insert(cleared_fields_.begin(), cleared_fields_.end());
+  cleared_fields_.clear();
   heats.insert(emptied_heats.begin(), emptied_heats.end());
   field_events.insert(emptied_fields.begin(), emptied_fields.end());
   for (const HeatKey& heat : heats) RunTrackPlaces(heat, emptied_heats.count(heat) > 0);
-  for (const int64_t event_id : field_events) {
-    // Plant 4: a field group a file took jumpers out of left with the places it had.
-    if (fault_plant::Planted(4) && emptied_fields.count(event_id)) continue;
+  for (const int64_t event_id : field_events)
     RunFieldPlaces(event_id, emptied_fields.count(event_id) > 0);
-  }
 
   // A track round written is settled, its remarks with it, by the import's commit.
   if (remarks) {

@@ -113,6 +113,9 @@ class AthleteRows {
   // Notes who held each row of the event, and each athlete's status and remark, before the
   // import writes or empties any of it: a line that states neither leaves the athlete his own.
   void Hold(int64_t event_id);
+  // The results of some of the field event's trial orders were cleared (an entry file read over
+  // them): the rows that keep theirs are placed 1..n again by Settle.
+  void ResultsCleared(int64_t event_id) { cleared_fields_.insert(event_id); }
 
   // A line of the import puts `who` (as FindTrack takes him; none for a line that names the
   // lane's athlete, or nobody) into `lane` of a heat of a track or relay round held. Told of
@@ -207,6 +210,7 @@ class AthleteRows {
   void RunFieldPlaces(int64_t event_id, bool emptied);
   Database& db_;
   std::set<int64_t> held_events_;
+  std::set<int64_t> cleared_fields_;
   std::set<int64_t> events_with_athletes_on_rows_;          // a track row of theirs held an athlete
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
   std::map<int64_t, int64_t> held_place_;  // track row -> its place before the import

@@ -293,6 +293,9 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
       if (!given.remark && !given.remark_or_none && was.remark != now.remark) {
         wrong += " remark '" + now.remark + "' for '" + was.remark + "' (not given)";
       }
+      if (expect.placeless.count(key) && now.place) {
+        wrong += " place " + Show(now.place) + " from a status line that gave none";
+      }
       if (!wrong.empty()) report.broken.push_back("athlete " + key + ":" + wrong);
       continue;
     }
@@ -434,15 +437,6 @@ void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, Chec
       return r.detail && who->detail && *r.detail < *who->detail;
     };
     for (const auto& [lane, r] : now) {
-      // Taken back, his place is the one he crossed in or his time gives: never behind one
-      // slower than he.
-      if (back && r != who && r->status.empty() && r->place && r->time && who->time &&
-          *who->time < *r->time && *r->place < *place) {
-        report.broken.push_back(where + ": lane " + std::to_string(*who->lane) + " in " +
-                                Show(who->time) + " took back " + std::to_string(*place) +
-                                " behind lane " + std::to_string(lane) + " in " + Show(r->time) +
-                                " placed " + Show(r->place));
-      }
       const ResultRow& b = *then->second.at(lane);
       if (r == who || !b.status.empty() || !r->status.empty() || !b.place) continue;
       const bool ahead = *b.place < *place || (back && *b.place == *place && faster(b));

@@ -86,6 +86,11 @@ void GiveLines(StepRun& run, int32_t event, int round, int heat, const std::vect
     g.time = status.empty() ? StoredTime(run.before, event, round, l.time, true) : Opt();
     g.status = status;
     g.remark_or_none = remark_carried;
+    const auto held = run.before.athletes.find(key);
+    const bool no_result =
+        held == run.before.athletes.end() ||
+        (!held->second.time && !held->second.place && held->second.status.empty());
+    if (!status.empty() && !l.place && no_result) run.expect.placeless.insert(key);
   }
   for (const ResultRow* r : HeatRows(run.before, event, round, heat)) {
     if (r->lane && !run.expect.given.count(TrackKey(event, round, heat, *r->lane))) {

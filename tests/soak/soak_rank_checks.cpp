@@ -21,7 +21,11 @@ std::string GroupOf(const MeetState& m, const ResultRow& r) {
   return slot ? slot->group : "";
 }
 
-bool Ranked(const ResultRow& r) { return r.lane && r.status.empty() && r.time; }
+// A row ranked: a time and no status, in a lane the round has a slot for (a row of no slot has
+// no group to be ranked in).
+bool Ranked(const MeetState& m, const ResultRow& r) {
+  return r.lane && m.SlotOf(r.event, r.round, r.heat, *r.lane) && r.status.empty() && r.time;
+}
 
 bool GoesOn(const Opt& code) { return code && *code < Code::Out; }
 bool ByPlaceOrDraw(const Opt& code) {
@@ -41,12 +45,12 @@ std::string CheckOverall(const MeetState& m, int32_t event, int round) {
   for (const ResultRow& r : m.results) {
     if (r.event != event || r.round != round || !r.lane) continue;
     const std::string group = GroupOf(m, r);
-    if (!Ranked(r) || (!m.excluded_group.empty() && group == m.excluded_group)) {
+    if (!Ranked(m, r) || (!m.excluded_group.empty() && group == m.excluded_group)) {
       if (r.overall) {
         wrong += " lane " + std::to_string(*r.lane) + " of heat " + std::to_string(r.heat) +
                  " ranked " + std::to_string(*r.overall) +
-                 (Ranked(r) ? " in the group left out of the ranking;"
-                            : " without a time or with a status;");
+                 (Ranked(m, r) ? " in the group left out of the ranking;"
+                               : " without a time, with a status or without a slot;");
       }
       continue;
     }
@@ -90,7 +94,7 @@ void CheckRanksAndQualifiers(const MeetState& m, CheckReport& report) {
     std::vector<const ResultRow*> eligible;
     std::string wrong;
     for (const ResultRow* r : rows) {
-      const bool may = Ranked(*r) && GroupOf(m, *r) == builds_from && !left_out;
+      const bool may = Ranked(m, *r) && GroupOf(m, *r) == builds_from && !left_out;
       if (may) {
         eligible.push_back(r);
       } else if (GoesOn(r->next)) {

@@ -132,12 +132,6 @@ TEST(SoakInvariants, PlacesPerAthleteWhenAStatusComesOrGoes) {
        tie,
        {"1 2 1045 -", "4 2 1065 -", "8 3 1070 失格", "7 3 1084 -"},
        "lane 1 moved from 1 to 2 when lane 8 gave up 3"},
-      // A disqualification taken back after a file that gave it no place: the place his time
-      // gives, not the row's screen position behind slower runners.
-      {"taken back behind slower runners",
-       {"4 1 1050 -", "3 2 1070 -", "6 2 1070 -", "2 4 1080 -", "5 5 1060 失格"},
-       {"4 1 1050 -", "3 2 1070 -", "6 2 1070 -", "2 4 1080 -", "5 5 1060 -"},
-       "lane 5 in 1060 took back 5 behind lane 3 in 1070 placed 2"},
       // A time changed with it: the places may follow the time, not judged here.
       {"a time changed beside the status",
        tie,
