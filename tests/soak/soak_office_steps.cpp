@@ -27,7 +27,7 @@ const std::vector<std::string> kOfficeKinds = {"recmaster", "rename",   "exclude
 
 // The pairs of words a master may say (new record / tie), none a part of another or of a remark
 // the soak types.
-const std::vector<std::string> kWordPairs = {"大会新/大会タイ", "新記録/タイ記録", "GR/EGR",
+const std::vector<std::string> kWordPairs = {"大会新/大会タイ", "新記録/タイ記録", "GR/GT",
                                              "大会新/~"};
 
 // Every round of every event written: what a result earns may change anywhere.
@@ -269,10 +269,8 @@ std::optional<Step> DrawOfficeStep(Rng& rng, const World& w, const MeetState& m,
     const int64_t near = !times.empty() ? rng.Pick(times) + rng.Pick(std::vector<int64_t>{-1, 0, 1})
                          : event == w.ids.m100 ? 1030 + rng.Below(80)
                                                : 4150 + rng.Below(100);
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(near / 100),
-                  static_cast<long long>(near % 100));
-    return Step{kind, 1, {"add", name, "高校", text}};
+    const bool tenths = !m.records.empty() && m.records.front().unit == 1;
+    return Step{kind, 1, {"add", name, "高校", RecordText(near, tenths)}};
   }
   if (kind == "entrycsv") {
     const int which = rng.Below(10);

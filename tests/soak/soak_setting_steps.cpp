@@ -64,9 +64,23 @@ int RoundOfKey(const AthleteKey& key) {
   return std::stoi(key.substr(a + 1));
 }
 
-// A record as the operator types it: s.hh, or m:ss.hh from a minute on.
-std::string RecordText(int64_t hundredths) {
+}  // namespace
+
+// A record as the operator types it: s.hh, or m:ss.hh from a minute on; in tenths (rounded up)
+// for a master of hand-timed records.
+std::string RecordText(int64_t hundredths, bool tenths) {
   char buf[32];
+  if (tenths) {
+    const int64_t t = (hundredths + 9) / 10;
+    if (t < 600) {
+      std::snprintf(buf, sizeof buf, "%lld.%lld", static_cast<long long>(t / 10),
+                    static_cast<long long>(t % 10));
+    } else {
+      std::snprintf(buf, sizeof buf, "%lld:%02lld.%lld", static_cast<long long>(t / 600),
+                    static_cast<long long>(t / 10 % 60), static_cast<long long>(t % 10));
+    }
+    return buf;
+  }
   if (hundredths < 6000) {
     std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(hundredths / 100),
                   static_cast<long long>(hundredths % 100));
@@ -77,6 +91,8 @@ std::string RecordText(int64_t hundredths) {
   }
   return buf;
 }
+
+namespace {
 
 // The record of `event_name` for the record group in the soak's master, 0 when there is none.
 int64_t RecordRow(Database& db, const std::string& event_name) {
@@ -235,7 +251,9 @@ std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m
                          : event == w.ids.m200  ? 2100 + rng.Below(100)
                                                 : 1030 + rng.Below(80);
     const int64_t by = rng.Pick(std::vector<int64_t>{-10, -1, 0, 0, 1, 10});
-    return Step{kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1))}};
+    // A master of hand-timed records takes tenths (a finer record is refused by name).
+    const bool tenths = !m.records.empty() && m.records.front().unit == 1;
+    return Step{kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1), tenths)}};
   }
   return std::nullopt;
 }

@@ -103,6 +103,10 @@ bool RoadRace(const MeetState& m, int32_t event);
 // Whether a time may be typed as its digits alone in the round (electronic, seconds form).
 bool DigitsTyped(const MeetState& m, int32_t event, int round);
 
+// A meet record as the operator types it: s.hh, or m:ss.hh from a minute on; tenths, rounded
+// up, for a master of hand-timed records.
+std::string RecordText(int64_t hundredths, bool tenths = false);
+
 // The pieces of a step's argument between the separators, empty ones kept; and back.
 std::vector<std::string> Split(const std::string& text, char sep);
 std::string Join(const std::vector<std::string>& parts, char sep);
