@@ -25,11 +25,12 @@ bench: deps $(BUILD_DIR)/build.ninja
 
 # Whole meets played step by step with the meet's invariants checked after each (tests/soak/):
 # SOAK_SEED chooses the first run, SOAK_STEPS its length, SOAK_SECONDS how long runs go on,
-# SOAK_SKIP the step kinds left out. A failure prints the command that replays it.
+# SOAK_SKIP the step kinds left out, SOAK_PLANT a mended fault put back to see it found. A failure
+# prints the command that replays it.
 soak: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ryvale_soak
 	SOAK_SEED="$(SOAK_SEED)" SOAK_STEPS="$(SOAK_STEPS)" SOAK_SECONDS="$(SOAK_SECONDS)" \
-	  SOAK_SKIP="$(SOAK_SKIP)" $(BUILD_DIR)/ryvale_soak
+	  SOAK_SKIP="$(SOAK_SKIP)" SOAK_PLANT="$(SOAK_PLANT)" $(BUILD_DIR)/ryvale_soak
 
 # The main window played by keys and clicks on its real widgets (tests/gui/window_soak_test.cpp),
 # offscreen: WINDOW_SOAK_SEED chooses the run (the clock without it), WINDOW_SOAK_ACTIONS its

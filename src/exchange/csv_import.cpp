@@ -16,6 +16,7 @@
 #include "core/entry_slots.h"
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/fault_plant.h"
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
@@ -734,7 +735,8 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       RowContext c{db_,         sql,       *matcher_,
                    error_text_, positions, e.id,
                    round,       e.master,  e.kind == 0 ? &slots : nullptr,
-                   athletes_.get()};
+                   // Plant 5: what an entrant owns left on the slot he leaves.
+                   fault_plant::Planted(5) ? nullptr : athletes_.get()};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kEntryRows);
       if (error_text_.size() == errors_before) ++taken_;

@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "core/update_counters.h"
 #include "setup/date_shift.h"
+#include "views/round_settle.h"
 
 namespace ryvale::setup {
 
@@ -222,6 +223,8 @@ bool CompetitionSettingsForm::cmdOK_Click() {
   }
   // The next OK compares with what is stored now.
   old_first_day_ = new_first_day;
+  // 集計除外部門 decides who is ranked, and so who goes on into a round built before.
+  views::TellNextRound(db_);
 
   result_.caption = CaptionFor(Mod0140::Get_Property(db_, kMeetNameKey));
   result_.record_application_enabled = Mod0140::Get_Property(db_, kUncertifiedKey) != "1";

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/cp932.h"
+#include "core/fault_plant.h"
 #include "core/globals.h"
 #include "core/result_values.h"
 #include "core/schema_limits.h"
@@ -552,8 +553,9 @@ void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
         " [記録] = ?4, [備考] = IIF(?6, ?7, [備考]), " +
         FinerTimeSet("?4", "?8") + " WHERE [ID] = ?5");
   }
-  const bool placeless =
-      says.status && !says.place && HasStatus(row.status.value_or("")) && !row.crossed;
+  // Plant 1: the row's preset place kept beside the status line, as if he had crossed there.
+  const bool placeless = says.status && !says.place && HasStatus(row.status.value_or("")) &&
+                         !row.crossed && !fault_plant::Planted(1);
   Statement& up = *write_track_;
   up.Reset();
   up.BindAll(placeless ? std::nullopt : row.place, row.status, row.lane, row.time, row.id,
@@ -786,8 +788,11 @@ bool AthleteRows::Settle(bool remarks) {
   heats.insert(emptied_heats.begin(), emptied_heats.end());
   field_events.insert(emptied_fields.begin(), emptied_fields.end());
   for (const HeatKey& heat : heats) RunTrackPlaces(heat, emptied_heats.count(heat) > 0);
-  for (const int64_t event_id : field_events)
+  for (const int64_t event_id : field_events) {
+    // Plant 4: a field group a file took jumpers out of left with the places it had.
+    if (fault_plant::Planted(4) && emptied_fields.count(event_id)) continue;
     RunFieldPlaces(event_id, emptied_fields.count(event_id) > 0);
+  }
 
   // A track round written is settled, its remarks with it, by the import's commit.
   if (remarks) {

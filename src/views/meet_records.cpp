@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error_handling.h"
+#include "core/fault_plant.h"
 #include "core/result_values.h"
 
 namespace ryvale::views {
@@ -180,6 +181,8 @@ ComparedMark MarkComparedBy(const FieldMarks& marks, bool master_ignores_wind,
                             bool wind_measured) {
   const bool legal_best = master_ignores_wind || !wind_measured || !marks.best_wind ||
                           *marks.best_wind <= WindLimit;
+  // Plant 3: the legal mark taken whenever one is stored, whatever the master.
+  if (fault_plant::Planted(3) && wind_measured && marks.legal > 0) return {marks.legal, true};
   if (legal_best) return {marks.best, false};
   return {marks.legal, true};
 }

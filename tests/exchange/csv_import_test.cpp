@@ -1045,6 +1045,40 @@ TEST_F(CsvImportTest, AJumperMovedWhileHisOwnOrderStaysIsRefused) {
   }
 }
 
+// An entry file read again over a long jump with results, without one of its jumpers, after はい
+// to the question: the jumpers it names lose their marks, the one it leaves out keeps his, and the
+// places left run from 1 (he was 2nd behind a jumper whose mark went).
+TEST_F(CsvImportTest, AnEntryFileReadAgainOverFieldResultsLeavesPlacesFromOne) {
+  AddMaster(1, {});
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* stored;  // trial order:bib:mark:place
+  } cases[] = {
+      {"the 2nd left out",
+       {"一般男子,男,走幅跳,1,1,0,401,跳甲,,,,,,", "一般男子,男,走幅跳,1,3,0,403,跳丙,,,,,,"},
+       "1:401:-:-,2:402:700:1,3:403:-:-"},
+      {"the 1st and 2nd left out",
+       {"一般男子,男,走幅跳,1,3,0,403,跳丙,,,,,,"},
+       "1:401:710:1,2:402:700:2,3:403:-:-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    ASSERT_TRUE(Import({"一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
+                        "一般男子,走幅跳,決勝,1,2,2,402,跳乙,,,,,,7.00,",
+                        "一般男子,走幅跳,決勝,1,3,3,403,跳丙,,,,,,6.90,"}));
+    ASSERT_EQ(Errors(), "");
+    prompter_.message_answers = {MsgAnswer::kYes};
+    ASSERT_TRUE(Import(c.lines));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順] || ':' || [ナンバー] || ':'"
+                   " || IFNULL([記録], '-') || ':' || IFNULL([順位], '-') AS r FROM"
+                   " [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL ORDER BY [試技順])"),
+              c.stored);
+  }
+}
+
 // A race whose name does not tell the road, kept in road form, is a road race by its times
 // (whole seconds after the minutes), and a road race has one heat of runners: a second round
 // the file names for it is that heat too, and a line for a position a line of it took is refused.

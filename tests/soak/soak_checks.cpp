@@ -163,6 +163,8 @@ void CheckMeet(const MeetState& m, CheckReport& report, bool nobody_holds) {
     }
   }
   CheckRecordRemarks(m, report);
+  CheckFieldRecordRemarks(m, report);
+  CheckRanksAndQualifiers(m, report);
   // Entries: one bib once in a round.
   std::map<std::string, std::set<int64_t>> entered;
   for (const Slot& s : m.slots) {
@@ -291,6 +293,9 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
       if (!given.remark && !given.remark_or_none && was.remark != now.remark) {
         wrong += " remark '" + now.remark + "' for '" + was.remark + "' (not given)";
       }
+      if (expect.placeless.count(key) && now.place) {
+        wrong += " place " + Show(now.place) + " from a status line that gave none";
+      }
       if (!wrong.empty()) report.broken.push_back("athlete " + key + ":" + wrong);
       continue;
     }
@@ -352,6 +357,40 @@ void CheckRecordRemarks(const MeetState& m, CheckReport& report) {
       const bool says = r.remark.find(word) != std::string::npos;
       if (says == (earned.count(word) > 0)) continue;
       report.broken.push_back(Where(r) + ": lane " + Show(r.lane) + " time " + Show(r.time) +
+                              (r.status.empty() ? "" : " " + r.status) + " remark '" + r.remark +
+                              (says ? "' says " : "' lacks ") + word);
+    }
+  }
+}
+
+void CheckFieldRecordRemarks(const MeetState& m, CheckReport& report) {
+  for (const FieldRow& r : m.field) {
+    const auto e = m.events.find(r.event);
+    if (e == m.events.end() || e->second.kind != 2 || !r.order) continue;
+    const EventInfo& info = e->second;
+    const std::string group = r.group.empty() ? info.division : r.group;
+    ++report.checks;
+    std::set<std::string> earned, words;
+    for (const MeetRecord& rec : m.records) {
+      for (const std::string* word : {&rec.new_word, &rec.tie_word})
+        if (!word->empty()) words.insert(*word);
+      if (rec.event_name != info.name || rec.pattern != group || !rec.mark || !r.status.empty()) {
+        continue;
+      }
+      // The best mark, where the master counts no wind, the event measures none or the best's
+      // wind is legal; else the legal (公認) mark.
+      const bool best_counts = rec.ignore_wind || !info.wind || !r.wind || *r.wind <= 20;
+      const int64_t mine = best_counts ? r.mark.value_or(0) : r.official.value_or(0);
+      if (mine <= 0) continue;
+      const std::string& word = mine > *rec.mark ? rec.new_word : rec.tie_word;
+      if (mine >= *rec.mark && !word.empty()) earned.insert(word);
+    }
+    for (const std::string& word : words) {
+      const bool says = r.remark.find(word) != std::string::npos;
+      if (says == (earned.count(word) > 0)) continue;
+      report.broken.push_back("field event " + std::to_string(r.event) + ": order " +
+                              Show(r.order) + " mark " + Show(r.mark) + " wind " + Show(r.wind) +
+                              " legal " + Show(r.official) +
                               (r.status.empty() ? "" : " " + r.status) + " remark '" + r.remark +
                               (says ? "' says " : "' lacks ") + word);
     }

@@ -45,6 +45,23 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
 // (unless the master ignores the wind). Called by CheckMeet.
 void CheckRecordRemarks(const MeetState& after, CheckReport& report);
 
+// The overall ranks of a round against the times: within each ranking group, a runner with no
+// status and a time ranks after every faster one and before every slower one; one with a status,
+// without a time or of 集計除外部門 ranks nowhere. What is wrong, or "".
+std::string CheckOverall(const MeetState& m, int32_t event, int round);
+
+// Every track round's overall ranks (CheckOverall) and next-round codes by the rules: nobody goes
+// on with a status, without a time or outside the group the event builds from; whoever crossed
+// ahead of one going on by place goes on by place (or draws), whoever ran faster than one going
+// on by time goes on. Called by CheckMeet.
+void CheckRanksAndQualifiers(const MeetState& m, CheckReport& report);
+
+// A field row's remark says the new-record words exactly when the mark its master compares beats
+// the record of the athlete's group, the tie words when it equals it: the best mark where the
+// master counts no wind, the event measures none or the best's wind is legal (2.0 m/s or less),
+// else the legal (公認) mark; none beside a status. Called by CheckMeet.
+void CheckFieldRecordRemarks(const MeetState& m, CheckReport& report);
+
 // Places judged per athlete where one athlete of a heat took or lost a status and nothing else
 // of it changed: nobody ahead of the place he gave up or took back moves, nor one who holds the
 // place he took back with a faster time (the place was theirs together).

@@ -11,7 +11,7 @@
 namespace ryvale::soak {
 namespace {
 
-const std::vector<std::string> kFieldKinds = {"mark", "fieldstatus", "fieldrank"};
+const std::vector<std::string> kFieldKinds = {"mark", "fieldstatus", "fieldrank", "official"};
 const std::vector<std::string> kFieldStatuses = {"失格", "棄権", "記ﾅｼ", "欠場", "", "", "dq"};
 
 const FieldRow* RowOfOrder(const MeetState& m, int32_t event, int64_t order) {
@@ -39,7 +39,8 @@ std::map<AthleteKey, AthleteValues> EventAthletes(const MeetState& m, int32_t ev
 }
 
 // The places RankFieldAuto must give: within each group, the rows with a mark and no status by
-// mark, equal marks sharing a place and the next skipped; the others none.
+// mark, equal marks sharing a place and the next skipped; the others none, and none in the group
+// 集計除外部門 leaves out of the ranking.
 std::string CheckFieldPlaces(const MeetState& m, int32_t event) {
   std::map<std::string, std::vector<const FieldRow*>> groups;
   for (const FieldRow& r : m.field) {
@@ -49,7 +50,8 @@ std::string CheckFieldPlaces(const MeetState& m, int32_t event) {
   for (const auto& [group, rows] : groups) {
     for (const FieldRow* r : rows) {
       std::optional<int64_t> want;
-      if (r->status.empty() && r->mark && *r->mark > 0) {
+      const bool left_out = !m.excluded_group.empty() && group == m.excluded_group;
+      if (r->status.empty() && r->mark && *r->mark > 0 && !left_out) {
         int64_t better = 0;
         for (const FieldRow* o : rows) {
           if (o->status.empty() && o->mark && *o->mark > *r->mark) ++better;
@@ -83,9 +85,14 @@ std::optional<Step> DrawFieldStep(Rng& rng, const World& w, const MeetState& m,
   if (orders.empty()) return std::nullopt;
   const std::string order = std::to_string(rng.Pick(orders));
   if (kind == "mark") {
-    // Equal marks now and then, for the places they share.
+    // Equal marks now and then, for the places they share; a wind over 2.0 now and then, which
+    // leaves the record to the legal mark where the master counts the wind.
     const int cm = rng.Chance(20) ? 700 : 550 + rng.Below(250);
-    return Step{kind, 1, {"jump", order, MarkText(cm, rng.Below(41) - 20)}};
+    return Step{kind, 1, {"jump", order, MarkText(cm, rng.Below(51) - 20)}};
+  }
+  if (kind == "official") {
+    // The legal (公認) mark beside a wind-aided best, its wind legal.
+    return Step{kind, 1, {"jump", order, MarkText(550 + rng.Below(250), rng.Below(41) - 20)}};
   }
   return Step{kind, 1, {"jump", order, rng.Pick(kFieldStatuses)}};
 }
@@ -121,7 +128,9 @@ void RunFieldStep(StepRun& run) {
   undo.heat = key;
   if (SaveExpected(run, key)) {
     Expect::Given& g = Give(run, athlete);
-    if (run.step.kind == "mark") {
+    if (run.step.kind == "official") {
+      // A value of the row's own that the soak does not hold him to; his record words follow.
+    } else if (run.step.kind == "mark") {
       // "7.45+1.2": centimetres and tenths; a mark typed beside a status keeps the status.
       const std::string& text = run.arg(2);
       const size_t sign = text.find_first_of("+-", 1);
@@ -141,7 +150,12 @@ void RunFieldStep(StepRun& run) {
     run.expect.undo = std::move(undo);
   }
   const views::FieldGridColumns& c = run.op().views().field().Columns();
-  run.op().Type(run.op().RowOfId(row->id), run.step.kind == "mark" ? c.REC : c.SK, run.arg(2));
+  const int col = run.step.kind == "mark" ? c.REC : run.step.kind == "official" ? c.REC2 : c.SK;
+  if (col < 0) {
+    run.expect.failure = "the field grid shows no column for " + run.step.kind;
+    return;
+  }
+  run.op().Type(run.op().RowOfId(row->id), col, run.arg(2));
 }
 
 }  // namespace ryvale::soak

@@ -24,6 +24,7 @@
 #include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
 #include "output/results_csv.h"
+#include "soak/soak_checks.h"
 #include "soak/soak_outputs.h"
 #include "soak/soak_step_support.h"
 #include "support/results_lines.h"
@@ -132,43 +133,6 @@ std::set<int> KindsOf(const std::string& text) {
     if (!k.empty() && std::isdigit(static_cast<unsigned char>(k[0]))) out.insert(std::stoi(k));
   }
   return out;
-}
-
-// Writes the overall ranks the tab gives against the times: within each round and group, a
-// runner with no status and a time ranks after every faster one and before every slower one;
-// one with a status or without a time ranks nowhere.
-std::string CheckOverall(const MeetState& m, int32_t event, int round) {
-  std::map<std::string, std::vector<const ResultRow*>> groups;
-  std::string wrong;
-  for (const ResultRow& r : m.results) {
-    if (r.event != event || r.round != round || !r.lane) continue;
-    const bool ranked = r.status.empty() && r.time;
-    if (!ranked) {
-      if (r.overall) {
-        wrong += " lane " + std::to_string(*r.lane) + " of heat " + std::to_string(r.heat) +
-                 " ranked " + std::to_string(*r.overall) + " without a time or with a status;";
-      }
-      continue;
-    }
-    const Slot* slot = m.SlotOf(event, round, r.heat, *r.lane);
-    groups[slot ? slot->group : ""].push_back(&r);
-  }
-  for (const auto& [group, rows] : groups) {
-    for (const ResultRow* r : rows) {
-      int64_t faster = 0, equal = 0;
-      for (const ResultRow* o : rows) {
-        if (*o->time < *r->time) ++faster;
-        if (*o->time == *r->time) ++equal;
-      }
-      if (!r->overall || *r->overall < faster + 1 || *r->overall > faster + equal) {
-        wrong += " heat " + std::to_string(r->heat) + " lane " + std::to_string(*r->lane) + " (" +
-                 std::to_string(*r->time) + ") ranked " +
-                 (r->overall ? std::to_string(*r->overall) : "-") + " in group '" + group +
-                 "' where " + std::to_string(faster) + " ran faster;";
-      }
-    }
-  }
-  return wrong;
 }
 
 }  // namespace

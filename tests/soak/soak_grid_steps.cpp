@@ -114,9 +114,9 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
     const int lane = rng.Pick(placed);
     std::string value;
     if (kind == "time") {
-      value = rng.Chance(15)
-                  ? rng.Pick(std::vector<std::string>{"DNS", "dq", "0"})
-                  : TypedTime(m, h->event, h->round, DrawTime(rng, w, h->event), rng.Chance(50));
+      value = rng.Chance(15) ? rng.Pick(std::vector<std::string>{"DNS", "dq", "0"})
+                             : TypedTime(m, h->event, h->round, DrawTime(rng, w, h->event),
+                                         rng.Chance(50), rng.Below(8));
     } else if (kind == "remark") {
       value = rng.Pick(kRemarks);
     } else {
@@ -179,9 +179,10 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
     std::vector<std::string> parts;
     for (int lane : lanes) {
       // The device sends hundredths; the operator types the round's form.
-      parts.push_back(
-          std::to_string(lane) + ":" +
-          (kind == "receive" ? TimeText(t) : TypedTime(m, h->event, h->round, t, false)));
+      parts.push_back(std::to_string(lane) + ":" +
+                      (kind == "receive"
+                           ? TimeText(t)
+                           : TypedTime(m, h->event, h->round, t, false, rng.Below(8))));
       t += rng.Chance(10) ? 0 : 1 + rng.Below(20);
     }
     return Make(kind, w, *h, {Join(parts, ',')});
@@ -246,7 +247,7 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
       after_status = placeless;
       if (!relay) cells.push_back(std::to_string(BibOfLane(m, *h, lanes[i]).value_or(0)));
       cells.push_back(std::to_string(lanes[i]));
-      cells.push_back(TypedTime(m, h->event, h->round, t, false));
+      cells.push_back(TypedTime(m, h->event, h->round, t, false, rng.Below(8)));
       if (with_status) cells.push_back(status);
       t += 1 + rng.Below(20);
       block.push_back(Join(cells, ','));

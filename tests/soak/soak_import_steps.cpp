@@ -86,6 +86,11 @@ void GiveLines(StepRun& run, int32_t event, int round, int heat, const std::vect
     g.time = status.empty() ? StoredTime(run.before, event, round, l.time, true) : Opt();
     g.status = status;
     g.remark_or_none = remark_carried;
+    const auto held = run.before.athletes.find(key);
+    const bool no_result =
+        held == run.before.athletes.end() ||
+        (!held->second.time && !held->second.place && held->second.status.empty());
+    if (!status.empty() && !l.place && no_result) run.expect.placeless.insert(key);
   }
   for (const ResultRow* r : HeatRows(run.before, event, round, heat)) {
     if (r->lane && !run.expect.given.count(TrackKey(event, round, heat, *r->lane))) {
@@ -197,7 +202,7 @@ void RunMark5(StepRun& run, int32_t event, int round, int heat, const std::vecto
         prop("競技会名") + "," + prop("大会コード") + "," + prop("競技場名") + "," +
             prop("競技場コード") + "," + prop("陸協名") + ",33," + prop("主催団体")}},
       {"クラス.txt", {"クラスコード,クラス名", "1,一般男子"}},
-      {"種目.txt", {"種目コード,種目名,種目種類,記録最大", "002,100m,1,99.99"}},
+      {"種目.txt", {"種目コード,種目名,種目種類,記録最大", "002," + info.name + ",1,99.99"}},
       {"選手.txt", athletes},
       {"所属.txt", {"所属コード,所属名", "S1,岡山ＡＣ"}},
       {"都道府県.txt", {"都道府県コード,都道府県名", "33,岡山"}},
@@ -271,7 +276,25 @@ const std::vector<std::string> kMoveFormats = {"csv", "federation", "mark5", "na
 struct Move {
   int from = 0, to = 0;
   std::optional<int> digit;
+  int marks = 0;  // "*k": the time written with its marks (TimeWithMarks)
 };
+
+// A file's time text ("10.52", "10.513") written with marks the one reader of a time text reads:
+// 1 10″52, 2 10秒52, 3 0′10″52, 4 0分10秒52; 0 as it was.
+std::string TimeWithMarks(const std::string& text, int marks) {
+  const size_t dot = text.find('.');
+  if (marks < 1 || marks > 4 || dot == std::string::npos) return text;
+  const int secs = std::stoi(text.substr(0, dot));
+  const std::string fraction = text.substr(dot + 1);
+  char buf[48];
+  if (marks <= 2) {
+    std::snprintf(buf, sizeof buf, marks == 1 ? "%d″%s" : "%d秒%s", secs, fraction.c_str());
+  } else {
+    std::snprintf(buf, sizeof buf, marks == 3 ? "%d′%02d″%s" : "%d分%02d秒%s", secs / 60, secs % 60,
+                  fraction.c_str());
+  }
+  return buf;
+}
 std::vector<Move> Moves(const std::string& text) {
   std::vector<Move> out;
   for (const std::string& part : Split(text, ',')) {
@@ -280,9 +303,11 @@ std::vector<Move> Moves(const std::string& text) {
     try {
       Move m;
       m.from = std::stoi(part.substr(0, arrow));
+      const size_t star = part.find('*', arrow);
       const size_t plus = part.find('+', arrow);
-      m.to = std::stoi(part.substr(arrow + 1, plus - arrow - 1));
-      if (plus != std::string::npos) m.digit = std::stoi(part.substr(plus + 1));
+      m.to = std::stoi(part.substr(arrow + 1, std::min(plus, star) - arrow - 1));
+      if (plus != std::string::npos) m.digit = std::stoi(part.substr(plus + 1, star - plus - 1));
+      if (star != std::string::npos) m.marks = std::stoi(part.substr(star + 1));
       out.push_back(m);
     } catch (...) {
     }
@@ -328,6 +353,10 @@ std::optional<Step> DrawMoveStep(Rng& rng, const World& w, const MeetState& m) {
   for (size_t i = 0; i < lanes.size(); ++i) {
     moves += (moves.empty() ? "" : ",") + std::to_string(lanes[i]) + ">" + std::to_string(to[i]);
     if (timed[lanes[i]] && rng.Chance(50)) moves += "+" + std::to_string(1 + rng.Below(9));
+    // The results CSV's time texts with their marks now and then.
+    if (format == "csv" && timed[lanes[i]] && rng.Chance(40)) {
+      moves += "*" + std::to_string(1 + rng.Below(4));
+    }
   }
   return Step{
       "move", 1, {format, EventName(w, event), std::to_string(round), std::to_string(heat), moves}};
@@ -443,7 +472,10 @@ void RunMoveStep(StepRun& run) {
     for (size_t i = 0; i < held.size(); ++i) {
       std::vector<std::string>& f = *found[i];
       lines->Set(f, csv ? "レーン" : "レーン／試技順", std::to_string(held[i].move.to));
-      if (held[i].finer) lines->Set(f, time_of.c_str(), time_text(held[i]));
+      if (held[i].finer || (csv && held[i].move.marks)) {
+        lines->Set(f, time_of.c_str(),
+                   TimeWithMarks(time_text(held[i]), csv ? held[i].move.marks : 0));
+      }
       if (csv) {
         lines->Set(f, "備考", "");
       } else {

@@ -9,6 +9,8 @@
 //   --verbose        prints every step as it is played
 //   SOAK_KEEP=dir    a replay leaves its folder there: the meet as its last step left it and
 //                    the files the steps wrote
+//   SOAK_PLANT=N     puts the mended fault N back in this process (core/fault_plant.h), to see
+//                    that the soak finds it
 //
 // A failure prints its SOAK_SEED, what broke, the fewest steps that still break it and the
 // command that replays them; the program then ends with status 1. A full disk stops it with a
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "core/error_handling.h"
+#include "core/fault_plant.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "output/excel/excel_templates.h"
@@ -164,6 +167,10 @@ int Soak(int argc, char** argv) {
   Mod0070::ResetForTesting();
   ryvale::WorkFolder = dir.path();
   ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+  if (!Env("SOAK_PLANT").empty()) {
+    ryvale::fault_plant::planted = std::stoi(Env("SOAK_PLANT"));
+    std::cout << "soak: fault " << ryvale::fault_plant::planted << " planted\n";
+  }
   ryvale::InstallRankingHooks();
   ryvale::views::InstallRoundSettle();
   // The templates the build writes lie beside this program.

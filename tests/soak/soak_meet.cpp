@@ -106,7 +106,7 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
       " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (?, '大会記録', 1, '大会新',"
       " '大会タイ', 0, 0)",
       kRecordMaster);
-  for (const char* name : {"100m", "4x100mR", "200m"}) {
+  for (const char* name : {"100m", "4x100mR", "200m", "走幅跳"}) {
     db.Execute(
         "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名]) VALUES (?, ?, ?)",
         kRecordMaster, kRecordGroup, name);

@@ -2,7 +2,7 @@
 // The meet every soak run plays: a 100m with two heats of 予選 and a 決勝 built from them, a
 // 4x100mR final, a long jump, and a 200m whose kind and timing the event dialog changes; the
 // entrants of the 100m and the long jump in two ranking groups (一般, 高校); a meet-record master
-// holding an empty record of each track event for 一般. The events are set
+// holding an empty record of each track event and of the long jump for 一般. The events are set
 // up through the event dialog's model; the entrants are put into their slots as a fixture does.
 
 #include <cstdint>
@@ -26,8 +26,8 @@ inline constexpr int kHeats100 = 2;
 inline constexpr int kLanes = 8;
 inline constexpr int kJumpers = 10;
 inline constexpr int kMaster = 1;
-// The meet-record master: one record row of each track event for 一般, empty until a step types
-// it; its words 大会新 and 大会タイ, judged with the heat's wind.
+// The meet-record master: one record row of each track event and of the long jump for 一般,
+// empty until a step types it; its words 大会新 and 大会タイ, judged with the wind.
 inline constexpr int kRecordMaster = 1;
 inline constexpr const char* kRecordGroup = "一般";
 

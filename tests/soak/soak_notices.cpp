@@ -144,8 +144,8 @@ std::optional<Named> Parse(const std::string& text) {
   size_t line = text.find('\n');
   while (line != std::string::npos) {
     const size_t next = text.find('\n', line + 1);
-    const std::string l = text.substr(line + 1, next == std::string::npos ? std::string::npos
-                                                                          : next - line - 1);
+    const std::string l =
+        text.substr(line + 1, next == std::string::npos ? std::string::npos : next - line - 1);
     line = next;
     const size_t colon = l.find("：");
     if (colon == std::string::npos) continue;
@@ -168,10 +168,11 @@ std::optional<Named> Parse(const std::string& text) {
 
 bool TellsNotices(const std::string& kind) {
   static const std::set<std::string> kTelling = {
-      "time",  "status", "remark",  "pastestatus", "bib",  "lane",  "heat", "paste",
-      "undo",  "wind",   "receive", "entry",       "csv",  "federation", "mark5",
-      "nans",  "finetime", "kind",  "timing",      "road", "group", "windblock",
-      "dialog", "clear", "master",  "order", "move"};
+      "time",      "status",  "remark",    "pastestatus", "bib",    "lane", "heat",
+      "paste",     "undo",    "wind",      "receive",     "entry",  "csv",  "federation",
+      "mark5",     "nans",    "finetime",  "kind",        "timing", "road", "group",
+      "windblock", "dialog",  "clear",     "master",      "order",  "move", "recmaster",
+      "rename",    "exclude", "teamgroup", "entrycsv",    "recrow"};
   return kTelling.count(kind) > 0;
 }
 
@@ -206,8 +207,9 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
           info == then.events.end() ? std::nullopt : TargetOf(info->second, key.second);
       if (!target) continue;
       const auto held = owed.find(key);
-      Named n = Difference(then, key.first, key.second, *target,
-                           held != owed.end() ? held->second : GoingOn(before, key.first, key.second));
+      Named n =
+          Difference(then, key.first, key.second, *target,
+                     held != owed.end() ? held->second : GoingOn(before, key.first, key.second));
       due += "\n  due: " + Describe(n);
       if (!told) continue;
       if (!told->drawn.empty()) {
@@ -227,9 +229,10 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
       }
     }
     if (!right) {
-      report.broken.push_back("a next-round notice that is not the difference between who goes "
-                              "on and the round as built: " +
-                              text + (told ? "\n  told: " + Describe(*told) : "") + due);
+      report.broken.push_back(
+          "a next-round notice that is not the difference between who goes "
+          "on and the round as built: " +
+          text + (told ? "\n  told: " + Describe(*told) : "") + due);
     }
   }
   if (!tells) return;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <set>
 
@@ -18,6 +19,34 @@
 
 namespace ryvale::soak {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The words of a fault, a list of names read once: without their numbers, the athletes
+// "1/0/1/2, 1/0/1/3" are "///" twice and the notice's "選手（陸上部）、選手（陸上部）" one name
+// twice, so that a fault that names two athletes is the fault that names one. The marks between
+// words tell no fault from another.
+std::string OneOfEachName(const std::string& text) {
+  static const std::string kComma = "、";
+  std::string out, last;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && !std::strchr(" ,;:", text[end]) &&
+           text.compare(end, kComma.size(), kComma) != 0) {
+      ++end;
+    }
+    const std::string word = text.substr(at, end - at);
+    if (!word.empty() && word != last) {
+      out += (out.empty() ? "" : " ") + word;
+      last = word;
+    }
+    at = end +
+         (end < text.size() && text.compare(end, kComma.size(), kComma) == 0 ? kComma.size() : 1);
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string SignatureOf(const Step& step, const std::vector<std::string>& broken) {
   std::string first = broken.empty() ? "" : broken.front();
@@ -49,7 +78,7 @@ std::string SignatureOf(const Step& step, const std::vector<std::string>& broken
     if (c == ' ' && !out.empty() && out.back() == ' ') continue;
     out += c;
   }
-  return step.kind + ": " + out;
+  return step.kind + ": " + OneOfEachName(out);
 }
 
 namespace {
@@ -64,9 +93,9 @@ void ShowHeat(const MeetState& state) {
   const auto text = [](const Opt& v) { return v ? std::to_string(*v) : std::string("-"); };
   for (const ResultRow& r : state.results) {
     if (r.event != event || r.round != round || r.heat != heat) continue;
-    std::cout << "        #" << r.position << " lane " << text(r.lane) << " place "
-              << text(r.place) << " time " << text(r.time) << " detail " << text(r.detail)
-              << " " << r.status << " " << r.remark << "\n";
+    std::cout << "        #" << r.position << " lane " << text(r.lane) << " place " << text(r.place)
+              << " time " << text(r.time) << " detail " << text(r.detail) << " " << r.status << " "
+              << r.remark << "\n";
   }
   for (const Slot& e : state.slots) {
     if (e.event != event || e.round != round || e.heat != heat) continue;

@@ -64,9 +64,23 @@ int RoundOfKey(const AthleteKey& key) {
   return std::stoi(key.substr(a + 1));
 }
 
-// A record as the operator types it: s.hh, or m:ss.hh from a minute on.
-std::string RecordText(int64_t hundredths) {
+}  // namespace
+
+// A record as the operator types it: s.hh, or m:ss.hh from a minute on; in tenths (rounded up)
+// for a master of hand-timed records.
+std::string RecordText(int64_t hundredths, bool tenths) {
   char buf[32];
+  if (tenths) {
+    const int64_t t = (hundredths + 9) / 10;
+    if (t < 600) {
+      std::snprintf(buf, sizeof buf, "%lld.%lld", static_cast<long long>(t / 10),
+                    static_cast<long long>(t % 10));
+    } else {
+      std::snprintf(buf, sizeof buf, "%lld:%02lld.%lld", static_cast<long long>(t / 600),
+                    static_cast<long long>(t / 10 % 60), static_cast<long long>(t % 10));
+    }
+    return buf;
+  }
   if (hundredths < 6000) {
     std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(hundredths / 100),
                   static_cast<long long>(hundredths % 100));
@@ -77,6 +91,8 @@ std::string RecordText(int64_t hundredths) {
   }
   return buf;
 }
+
+namespace {
 
 // The record of `event_name` for the record group in the soak's master, 0 when there is none.
 int64_t RecordRow(Database& db, const std::string& event_name) {
@@ -95,12 +111,13 @@ void ChangeMeetRecord(StepRun& run, int32_t event) {
   const EventInfo& info = run.before.events.at(event);
   Operator& op = run.op();
   const int64_t id = RecordRow(op.db(), info.name);
-  if (id == 0 || (info.kind != 0 && info.kind != 1) || info.time_display > 1) {
+  if (id == 0 || info.kind < 0 || info.kind > 2 || (info.kind != 2 && info.time_display > 1)) {
     run.expect.applied = false;
     return;
   }
   for (int r = 0; r < 3; ++r)
     run.expect.writes.insert(std::to_string(event) + "/" + std::to_string(r) + "/R");
+  run.expect.writes.insert(std::to_string(event) + "/F");
   op.ShowMeetRecords(kRecordMaster);
   const int row = op.RowOfId(id);
   ++run.expect.own_checks;
@@ -110,15 +127,7 @@ void ChangeMeetRecord(StepRun& run, int32_t event) {
     const std::string typed = run.arg(1) == "-" ? "" : run.arg(1);
     op.Type(row, views::gamerec_col::kRecord, typed);
   }
-  // Back on the view he had.
-  OperatorModel& v = run.view();
-  if (v.node.size() >= 8) {
-    const int32_t shown = std::stoi(v.node.substr(2));
-    if (v.node[1] == '4') op.ShowTrack(shown, v.tab);
-    if (v.node[1] == '2') op.ShowEntries(shown, v.tab);
-    if (v.node[1] == '5') op.ShowField(shown);
-  }
-  v.Drawn();
+  BackOnHisView(run);
 }
 
 }  // namespace
@@ -207,8 +216,25 @@ std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m
   }
   if (kind == "build") return Step{kind, 1, {"m100"}};
   if (kind == "record") {
-    const int32_t event = rng.Pick(std::vector<int32_t>{w.ids.m100, w.ids.relay, w.ids.m200});
+    const int32_t event =
+        rng.Pick(std::vector<int32_t>{w.ids.m100, w.ids.relay, w.ids.m200, w.ids.jump});
     const auto e = m.events.find(event);
+    if (event == w.ids.jump && e != m.events.end() && e->second.kind == 2) {
+      // A long jump record in metres, near a mark or a legal mark the event holds.
+      if (rng.Chance(20)) return Step{kind, 1, {"jump", "-"}};
+      std::vector<int64_t> marks;
+      for (const FieldRow& r : m.field) {
+        if (r.event != event) continue;
+        if (r.mark && *r.mark > 0) marks.push_back(*r.mark);
+        if (r.official && *r.official > 0) marks.push_back(*r.official);
+      }
+      const int64_t near = marks.empty() ? 600 + rng.Below(150) : rng.Pick(marks);
+      const int64_t cm = std::max<int64_t>(near + rng.Pick(std::vector<int64_t>{-2, 0, 0, 1}), 1);
+      char text[24];
+      std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cm / 100),
+                    static_cast<long long>(cm % 100));
+      return Step{kind, 1, {"jump", text}};
+    }
     if (e == m.events.end() || (e->second.kind != 0 && e->second.kind != 1) ||
         e->second.time_display > 1) {
       return std::nullopt;
@@ -225,7 +251,9 @@ std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m
                          : event == w.ids.m200  ? 2100 + rng.Below(100)
                                                 : 1030 + rng.Below(80);
     const int64_t by = rng.Pick(std::vector<int64_t>{-10, -1, 0, 0, 1, 10});
-    return Step{kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1))}};
+    // A master of hand-timed records takes tenths (a finer record is refused by name).
+    const bool tenths = !m.records.empty() && m.records.front().unit == 1;
+    return Step{kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1), tenths)}};
   }
   return std::nullopt;
 }
@@ -307,9 +335,9 @@ void RunSettingStep(StepRun& run) {
     // The question that deletes them: the kind's, or the unit's, which counts the times.
     int timed = 0;
     for (const auto& [key, v] : EventAthletes(run.before, event)) timed += v.time ? 1 : 0;
-    const bool asked = Asked(run.world.prompter, setup::kEventMsgDropData) ||
-                       Asked(run.world.prompter,
-                                   setup::CountedLine(setup::kEventMsgTimesDropped, timed));
+    const bool asked =
+        Asked(run.world.prompter, setup::kEventMsgDropData) ||
+        Asked(run.world.prompter, setup::CountedLine(setup::kEventMsgTimesDropped, timed));
     // What the question counts: results, and entrants in slots of the old kind.
     bool held = false;
     for (const auto& [key, v] : EventAthletes(run.before, event)) held = held || Holds(v);
@@ -394,6 +422,8 @@ void RunSettingStep(StepRun& run) {
         }
       }
       std::sort(runs.begin(), runs.end());
+      // The group left out of the ranking (集計除外部門) goes on nowhere.
+      if (builds_from == after.excluded_group) runs.clear();
       if (!runs.empty() && (runs.size() == 1 || runs[0].first < runs[1].first) &&
           !finalists.count(runs[0].second)) {
         wrong += " heat " + std::to_string(heat) + "'s winner " + std::to_string(runs[0].second) +

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "core/properties.h"
+
 namespace ryvale::soak {
 namespace {
 
@@ -151,6 +153,7 @@ MeetState ReadState(Database& db) {
       e.target_group = st.Text(18);
     }
   }
+  m.excluded_group = Mod0140::Get_Property(db, "集計除外部門");
   {
     Statement st = db.Prepare(
         "SELECT IFNULL(b.[種目名], ''), IFNULL(b.[適用部門], ''), b.[記録],"

@@ -39,8 +39,8 @@ struct Slot {
   int64_t id = 0;  // of [マスタ_エントリー] or [マスタ_Rエントリー]
   int32_t event = 0;
   int round = 0, heat = 0, lane = 0;
-  Opt bib;            // individual
-  std::string team;   // relay
+  Opt bib;                // individual
+  std::string team;       // relay
   std::string group;      // [集計部門]
   std::string roll_call;  // [参考記録]: 出場, 欠場 or none
   bool relay = false;
@@ -53,7 +53,7 @@ struct EventInfo {
   bool wind = false;
   int heats[3] = {0, 0, 0};
   int lanes[3] = {0, 0, 0};
-  int units[3] = {0, 0, 0};  // [計測単位]: 1 hand timing
+  int units[3] = {0, 0, 0};    // [計測単位]: 1 hand timing
   std::string name, division;  // [種目名], [部門名]
   std::string round_names[3];  // [ラウンド呼称r]
   std::string target_group;    // [番編対象部門]
@@ -93,6 +93,8 @@ struct MeetState {
   std::vector<Slot> slots;
   std::map<int32_t, EventInfo> events;
   std::vector<MeetRecord> records;
+  // 集計除外部門: the ranking group ranked in no overall order.
+  std::string excluded_group;
   // The wind of each heat that has a wind row ("event/round/heat"), as its view shows it.
   std::map<std::string, Opt> winds;
   // Every athlete with a result row (track) or a field row holding anything.

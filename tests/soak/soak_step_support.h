@@ -77,6 +77,8 @@ void WroteOutsideTheGrid(StepRun& run);
 // step changed a value it shows (`changed`), kTouched where it wrote nothing it shows.
 void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& writes,
                     const std::set<std::string>& changed);
+// After a view of a master (the meet records): the operator back on the view he had, drawn anew.
+void BackOnHisView(StepRun& run);
 // The heats the step wrote raised in generation.
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys);
 // Both operators closed and the meet opened again through the program's own open, as after a
@@ -86,15 +88,24 @@ bool ReopenThroughTheProgram(StepRun& run);
 // The value the meet stores for a time in a round: hundredths; tenths rounded up in a
 // hand-timed round; whole seconds rounded up in a road race, as h mm ss. A time received from the
 // device is "s.hh"; a typed one is "s.hh" or its digits in a round timed electronically, "s.t"
-// in a hand-timed one, and the digits of h mm ss in a road race. Nothing for a status word.
+// in a hand-timed one, and the digits of h mm ss in a road race, or any of them written with
+// their marks (10″52, 0分10秒52, 23分37秒5). Nothing for a status word.
 Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& text,
                bool received = false);
-// What the operator types for a time of `hundredths` in the round (see StoredTime).
-std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits);
+// What the operator types for a time of `hundredths` in the round (see StoredTime); `marks` picks
+// a way of writing it that the one reader of a typed time reads: 0 the point (or a road race's
+// digits), else with ″ 秒 " as the point and ′ 分 時間 before the minutes' seconds, and in a road
+// race tenths after 秒, which the race rounds up.
+std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits,
+                      int marks = 0);
 // Whether the event is a road race (its typed times h mm ss, a point parting minutes from seconds).
 bool RoadRace(const MeetState& m, int32_t event);
 // Whether a time may be typed as its digits alone in the round (electronic, seconds form).
 bool DigitsTyped(const MeetState& m, int32_t event, int round);
+
+// A meet record as the operator types it: s.hh, or m:ss.hh from a minute on; tenths, rounded
+// up, for a master of hand-timed records.
+std::string RecordText(int64_t hundredths, bool tenths = false);
 
 // The pieces of a step's argument between the separators, empty ones kept; and back.
 std::vector<std::string> Split(const std::string& text, char sep);
@@ -114,6 +125,12 @@ void GiveBack(StepRun& run, const std::map<AthleteKey, AthleteValues>& before);
 void RunWriterStep(StepRun& run);
 bool IsWriterStep(const std::string& kind);
 std::optional<Step> DrawWriterStep(Rng& rng, const World& world, const MeetState& m,
+                                   const std::string& kind);
+void RunOfficeStep(StepRun& run);
+// entrycsv (soak_entry_steps.cpp).
+void ReadEntriesAgain(StepRun& run);
+bool IsOfficeStep(const std::string& kind);
+std::optional<Step> DrawOfficeStep(Rng& rng, const World& world, const MeetState& m,
                                    const std::string& kind);
 void RunGridStep(StepRun& run);
 void RunFieldStep(StepRun& run);

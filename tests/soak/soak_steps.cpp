@@ -4,6 +4,7 @@
 #include "soak/soak_steps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -82,16 +83,54 @@ struct KindWeight {
 
 // How often each kind is drawn.
 const KindWeight kWeights[] = {
-    {"time", 10},     {"status", 10}, {"remark", 4},      {"bib", 4},      {"lane", 3},
-    {"heat", 3},      {"paste", 7},   {"pastestatus", 4}, {"undo", 6},     {"wind", 2},
-    {"receive", 4},   {"entry", 3},   {"redraw", 2},      {"mark", 5},     {"fieldstatus", 3},
-    {"fieldrank", 2}, {"csv", 2},     {"federation", 2},  {"mark5", 1},    {"nans", 1},
-    {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1},   {"rank", 3},
-    {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1}, {"road", 1},
-    {"badfile", 1},   {"record", 1},  {"move", 2},
+    {"time", 10},
+    {"status", 10},
+    {"remark", 4},
+    {"bib", 4},
+    {"lane", 3},
+    {"heat", 3},
+    {"paste", 7},
+    {"pastestatus", 4},
+    {"undo", 6},
+    {"wind", 2},
+    {"receive", 4},
+    {"entry", 3},
+    {"redraw", 2},
+    {"mark", 5},
+    {"fieldstatus", 3},
+    {"fieldrank", 2},
+    {"csv", 2},
+    {"federation", 2},
+    {"mark5", 1},
+    {"nans", 1},
+    {"sheet", 1},
+    {"output", 3},
+    {"readback", 1},
+    {"reopen", 1},
+    {"rank", 3},
+    {"kind", 1},
+    {"timing", 1},
+    {"build", 2},
+    {"finetime", 1},
+    {"road", 1},
+    {"badfile", 1},
+    {"record", 1},
+    {"move", 2},
     // The writers of the facts a settle reads that the families above do not play.
-    {"group", 2},     {"order", 1},   {"windblock", 1},   {"dialog", 2},   {"clear", 1},
+    {"group", 2},
+    {"order", 1},
+    {"windblock", 1},
+    {"dialog", 2},
+    {"clear", 1},
     {"master", 1},
+    // What a result earns and where it is ranked, set by the office.
+    {"recmaster", 1},
+    {"rename", 1},
+    {"exclude", 1},
+    {"teamgroup", 1},
+    {"entrycsv", 2},
+    {"official", 2},
+    {"recrow", 1},
 };
 
 }  // namespace
@@ -131,6 +170,8 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
       s = DrawFileStep(rng, world, state, kind);
     } else if (IsWriterStep(kind)) {
       s = DrawWriterStep(rng, world, state, kind);
+    } else if (IsOfficeStep(kind)) {
+      s = DrawOfficeStep(rng, world, state, kind);
     } else {
       s = DrawSettingStep(rng, world, state, kind);
     }
@@ -193,6 +234,8 @@ Expect RunStep(World& world, RunModel& model, const MeetState& before, const Ste
     RunFileStep(run);
   } else if (IsWriterStep(step.kind)) {
     RunWriterStep(run);
+  } else if (IsOfficeStep(step.kind)) {
+    RunOfficeStep(run);
   } else {
     RunSettingStep(run);
   }
@@ -426,6 +469,18 @@ void NoteAside(RunModel& model, const Step& step, const Expect& expect, const Me
   for (const auto& [key, values] : after.athletes) model.aside.erase(key);
 }
 
+void BackOnHisView(StepRun& run) {
+  OperatorModel& v = run.view();
+  Operator& op = run.op();
+  if (v.node.size() >= 8) {
+    const int32_t shown = std::stoi(v.node.substr(2));
+    if (v.node[1] == '4') op.ShowTrack(shown, v.tab);
+    if (v.node[1] == '2') op.ShowEntries(shown, v.tab);
+    if (v.node[1] == '5') op.ShowField(shown);
+  }
+  v.Drawn();
+}
+
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys) {
   for (const std::string& k : keys) ++model.generation[k];
 }
@@ -455,14 +510,59 @@ RoundForm FormOf(const MeetState& m, int32_t event, int round) {
 
 }  // namespace
 
-Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& text,
+namespace {
+
+// A typed time with its marks read as separators: ′ and ' as the minutes mark, ″ and 秒 as ",
+// 時間 and 分 as ':'.
+std::string MarksRead(const std::string& text) {
+  static const std::pair<const char*, const char*> kMarks[] = {
+      {"′", "'"}, {"″", "\""}, {"時間", ":"}, {"分", ":"}, {"秒", "\""}};
+  std::string out = text;
+  for (const auto& [mark, as] : kMarks) {
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
+      out.replace(at, std::strlen(mark), as);
+    }
+  }
+  return out;
+}
+
+// The hundredths of a time written with its marks (10"52, 0'10"52, 23:37"5): the groups before
+// its last separator are hours, minutes and seconds, what follows it the fraction. nullopt for a
+// time without a mark.
+std::optional<int64_t> MarkedHundredths(const std::string& text) {
+  const size_t last = text.find_last_of(":'\"");
+  if (last == std::string::npos) return std::nullopt;
+  int64_t seconds = 0;
+  size_t from = 0;
+  while (from < last) {
+    const size_t end = text.find_first_of(":'\"", from);
+    seconds = seconds * 60 + std::stoll(text.substr(from, end - from));
+    from = end + 1;
+  }
+  const std::string fraction = text.substr(last + 1) + "00";
+  return seconds * 100 + std::stoll(fraction.substr(0, 2));
+}
+
+}  // namespace
+
+Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& typed,
                bool received) {
-  if (text.empty() || text == "0" || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+  if (typed.empty() || typed == "0" || !std::isdigit(static_cast<unsigned char>(typed[0]))) {
     return std::nullopt;
   }
   const RoundForm form = FormOf(m, event, round);
-  const size_t dot = text.find('.');
+  std::string text = received ? typed : MarksRead(typed);
   try {
+    // A time with its marks is read in hundredths, whatever the round's form.
+    const std::optional<int64_t> marked = received ? std::nullopt : MarkedHundredths(text);
+    if (marked) {
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(*marked / 100),
+                    static_cast<long long>(*marked % 100));
+      text = buf;
+      if (form.road) received = true;  // its digits are no h mm ss
+    }
+    const size_t dot = text.find('.');
     if (form.road && !received) {
       // A typed road time's point parts minutes from seconds: its digits are h mm ss.
       std::string digits;
@@ -500,19 +600,44 @@ Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& 
   }
 }
 
-std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits) {
+std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits,
+                      int marks) {
   const RoundForm form = FormOf(m, event, round);
-  char buf[24];
+  char buf[48];
   if (form.road) {
     const int secs = (hundredths + 99) / 100;
-    std::snprintf(buf, sizeof buf, "%d", secs / 3600 * 10000 + secs / 60 % 60 * 100 + secs % 60);
+    const int tenths = (hundredths + 9) / 10;
+    if (marks % 4 == 1) {
+      std::snprintf(buf, sizeof buf, "%d分%02d秒", secs / 60, secs % 60);
+    } else if (marks % 4 == 2) {
+      std::snprintf(buf, sizeof buf, "%d時間%02d分%02d秒", secs / 3600, secs / 60 % 60, secs % 60);
+    } else if (marks % 4 == 3) {
+      // Tenths, which the race rounds up to its whole seconds.
+      std::snprintf(buf, sizeof buf, "%d分%02d秒%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    } else {
+      std::snprintf(buf, sizeof buf, "%d", secs / 3600 * 10000 + secs / 60 % 60 * 100 + secs % 60);
+    }
   } else if (form.hand) {
     const int tenths = (hundredths + 9) / 10;
-    std::snprintf(buf, sizeof buf, "%d.%d", tenths / 10, tenths % 10);
+    const int secs = tenths / 10, t = tenths % 10;
+    static const char* const kForms[] = {"%d.%d", "%d″%d", "%d秒%d", "%d\"%d"};
+    if (marks % 6 >= 4) {
+      std::snprintf(buf, sizeof buf, marks % 6 == 4 ? "%d′%02d″%d" : "%d分%02d秒%d", secs / 60,
+                    secs % 60, t);
+    } else {
+      std::snprintf(buf, sizeof buf, kForms[marks % 6], secs, t);
+    }
   } else if (digits && DigitsTyped(m, event, round)) {
     std::snprintf(buf, sizeof buf, "%d", hundredths);
   } else {
-    std::snprintf(buf, sizeof buf, "%d.%02d", hundredths / 100, hundredths % 100);
+    const int secs = hundredths / 100, f = hundredths % 100;
+    static const char* const kForms[] = {"%d.%02d", "%d″%02d", "%d秒%02d", "%d\"%02d"};
+    if (marks % 6 >= 4) {
+      std::snprintf(buf, sizeof buf, marks % 6 == 4 ? "%d′%02d″%02d" : "%d分%02d秒%02d", secs / 60,
+                    secs % 60, f);
+    } else {
+      std::snprintf(buf, sizeof buf, kForms[marks % 6], secs, f);
+    }
   }
   return buf;
 }

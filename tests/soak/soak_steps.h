@@ -83,6 +83,8 @@ struct Expect {
     bool remark_or_none = false;
   };
   std::map<AthleteKey, Given> given;
+  // Athletes who held no result and whom a file's status line gives no place: they hold none.
+  std::set<AthleteKey> placeless;
   // Athletes the step may take off their rows (a bib typed over theirs).
   std::set<AthleteKey> displaced;
   // Rounds ("event/round") and field events ("event/F") the step rebuilds or takes results

@@ -353,14 +353,18 @@ TEST(SoakInvariants, ANextRoundNoticeNamesTheDifferenceFromTheRoundAsBuilt) {
   } cases[] = {
       {"a time that sends 103 on in 102's place, told",
        "Q-q-",
-       {head + "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" + tail},
+       {head + "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" +
+        tail},
        ""},
       {"told, naming another",
        "Q-q-",
-       {head + "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" + tail},
+       {head + "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" +
+        tail},
        "not the difference"},
       {"not told", "Q-q-", {}, "no next-round notice"},
-      {"nothing changed, told", "Qq--", {head + "決勝に加わる：103 選手103（陸上部）\n" + tail},
+      {"nothing changed, told",
+       "Qq--",
+       {head + "決勝に加わる：103 選手103（陸上部）\n" + tail},
        "not the difference"},
       {"a tie at the cut with 103 the final holds no lane for, told",
        "QDD-",
@@ -510,9 +514,9 @@ TEST(SoakShrink, ReachesTheFewStepsOfALongRunInFewPlays) {
   const std::vector<std::string> events = {"m100", "relay", "jump", "m200"};
   std::vector<Step> run;
   for (int i = 0; i < 240; ++i) {
-    run.push_back(i % 5 == 4 ? Step{"output", 1, {"web", std::to_string(i)}}
-                             : Step{"time", 1, {events[static_cast<size_t>(i % 5) % 4],
-                                                std::to_string(i)}});
+    run.push_back(
+        i % 5 == 4 ? Step{"output", 1, {"web", std::to_string(i)}}
+                   : Step{"time", 1, {events[static_cast<size_t>(i % 5) % 4], std::to_string(i)}});
   }
   const std::vector<int> needed = {0, 120, 235};  // m100 steps, the last of them failing
   run.resize(236);
@@ -582,6 +586,11 @@ TEST(SoakShrink, OneFaultIsToldFromAnother) {
       {"rows moved, entries changed",
        read_back + "- マスタ_トラック記録: 11|1|0|2|3|3|4|107\n+ マスタ_トラック記録: 11|1|0|2|5",
        read_back + "- マスタ_エントリー: 9|1|0|2|1|109\n+ マスタ_エントリー: 9|1|0|2|1|109", false},
+      {"one athlete named, or three", "athletes 1/0/1/2: lost",
+       "athletes 1/0/1/2, 1/0/1/3, 1/0/1/5: lost", true},
+      {"a notice naming one, or two", "a notice not so: 決勝に加わる：104 選手104（陸上部）",
+       "a notice not so: 決勝に加わる：104 選手104（陸上部）、105 選手105（陸上部）", true},
+      {"lost, or twice", "athletes 1/0/1/2: lost", "athletes 1/0/1/2: twice", false},
       {"a read-back and a refused step that wrote",
        read_back + "- マスタ_トラック記録: 11|1|0|2|3|3|4|107",
        "a refused step wrote:\n- マスタ_トラック記録: 11|1|0|2|3|3|4|107", false},
@@ -825,12 +834,12 @@ TEST(SoakInvariants, ARemarkSaysTheRecordWordsItsTimeEarns) {
     Opt wind;
     bool hand, broken;
   } cases[] = {
-      {1, 1044, "", "大会新", 15, false, false},     {1, 1044, "", "", 15, false, true},
-      {1, 1045, "", "大会タイ", 15, false, false},   {1, 1045, "", "大会新", 15, false, true},
-      {1, 1046, "", "PB 大会新", 15, false, true},   {1, 1046, "", "PB", 15, false, false},
-      {1, 1044, "失格", "大会新", 15, false, true},  {1, 1044, "", "大会新", 21, false, true},
-      {1, 1044, "", "", Opt(), false, false},        {1, 104, "", "大会新", 20, true, false},
-      {1, 105, "", "大会新", 20, true, true},        {2, 1044, "", "大会新", 15, false, true},
+      {1, 1044, "", "大会新", 15, false, false},    {1, 1044, "", "", 15, false, true},
+      {1, 1045, "", "大会タイ", 15, false, false},  {1, 1045, "", "大会新", 15, false, true},
+      {1, 1046, "", "PB 大会新", 15, false, true},  {1, 1046, "", "PB", 15, false, false},
+      {1, 1044, "失格", "大会新", 15, false, true}, {1, 1044, "", "大会新", 21, false, true},
+      {1, 1044, "", "", Opt(), false, false},       {1, 104, "", "大会新", 20, true, false},
+      {1, 105, "", "大会新", 20, true, true},       {2, 1044, "", "大会新", 15, false, true},
   };
   for (const auto& c : cases) {
     MeetState m;
@@ -861,6 +870,149 @@ TEST(SoakInvariants, ARemarkSaysTheRecordWordsItsTimeEarns) {
   }
 }
 
+// A field row's words judged on the mark its master compares: the best where the master counts no
+// wind or the best's wind is legal, else the legal (公認) mark, which is none without one typed.
+TEST(SoakInvariants, AFieldRemarkSaysTheWordsOfTheMarkItsMasterCompares) {
+  const struct {
+    const char* what;
+    int64_t mark, wind;
+    Opt legal;
+    bool ignores_wind;
+    const char* remark;
+    bool broken;
+  } cases[] = {
+      {"a legal best over the record", 630, 19, Opt(625), false, "大会新", false},
+      {"a legal best over it, the legal mark under", 630, 19, Opt(625), false, "", true},
+      {"a wind-aided best, the legal mark under", 630, 25, Opt(625), false, "", false},
+      {"a wind-aided best, the legal mark under, said new", 630, 25, Opt(625), false, "大会新",
+       true},
+      {"a wind-aided best where the master counts no wind", 630, 25, Opt(625), true, "大会新",
+       false},
+      {"the same, the legal mark taken", 630, 25, Opt(625), true, "", true},
+      {"a wind-aided best equalled by the legal mark", 640, 25, Opt(628), false, "大会タイ", false},
+      {"a wind-aided best and no legal mark", 640, 25, Opt(), false, "", false},
+  };
+  for (const auto& c : cases) {
+    MeetState m;
+    EventInfo& e = m.events[3];
+    e.kind = 2;
+    e.name = "走幅跳";
+    e.division = "一般男子";
+    e.wind = true;
+    m.records.push_back({"走幅跳", "一般", 628, "大会新", "大会タイ", c.ignores_wind, 0});
+    FieldRow& r = m.field.emplace_back();
+    r.event = 3;
+    r.order = 1;
+    r.mark = c.mark;
+    r.wind = c.wind;
+    r.official = c.legal;
+    r.group = "一般";
+    r.remark = c.remark;
+    CheckReport report;
+    CheckFieldRecordRemarks(m, report);
+    EXPECT_EQ(!report.ok(), c.broken) << c.what << "\n" << Broken(report);
+  }
+}
+
+// The overall ranks and next-round codes of a round judged by the rules, not by the settle: a
+// runner ranked by time in his group, none with a status or of 集計除外部門; nobody goes on with
+// a status or of another group; who crossed ahead of one going on by place, or ran faster than one
+// going on by time, goes on too.
+TEST(SoakInvariants, RanksAndCodesFollowTheRules) {
+  // "lane place time status overall next" of heat 1: next 0 by place, 1.. by time, 9999 out.
+  const struct {
+    const char* what;
+    std::vector<std::string> rows;
+    const char* excluded;
+    const char* broken;  // "" for none
+  } cases[] = {
+      {"ranked and qualified by the rules",
+       {"1 1 1010 - 1 0", "2 2 1020 - 2 0", "3 3 1030 - 3 1", "4 4 1040 - 4 9999"},
+       "",
+       ""},
+      {"ranked out of time order", {"1 1 1010 - 2 0", "2 2 1020 - 1 0"}, "", "overall ranks"},
+      {"a status ranked", {"1 1 1010 - 1 0", "2 - 1020 失格 2 9999"}, "", "with a status"},
+      {"the group left out ranked",
+       {"1 1 1010 - 1 0", "2 2 1020 - 1 0"},
+       "高校",
+       "the group left out"},
+      {"a status going on", {"1 1 1010 - 1 0", "2 - 1020 失格 - 0"}, "", "goes on"},
+      {"one ahead left out by place",
+       {"1 1 1010 - 1 9999", "2 2 1020 - 2 0"},
+       "",
+       "placed 1 stays"},
+      {"one faster left out by time",
+       {"1 1 1010 - 1 0", "2 2 1020 - 2 9999", "3 3 1030 - 3 1"},
+       "",
+       "in 1020 stays"},
+  };
+  for (const auto& c : cases) {
+    MeetState m = Heat({});
+    m.events[1].kind = 0;
+    m.events[1].target_group = "一般";
+    m.excluded_group = c.excluded;
+    int id = 0;
+    for (const std::string& text : c.rows) {
+      char lane[8], place[8], time[8], status[32], overall[8], next[8];
+      std::sscanf(text.c_str(), "%7s %7s %7s %31s %7s %7s", lane, place, time, status, overall,
+                  next);
+      const auto num = [](const char* v) { return v[0] == '-' ? Opt() : Opt(std::stoll(v)); };
+      ResultRow& r = m.results.emplace_back();
+      r.id = ++id;
+      r.event = 1;
+      r.heat = 1;
+      r.lane = num(lane);
+      r.place = num(place);
+      r.time = num(time);
+      r.status = status[0] == '-' ? "" : status;
+      r.overall = num(overall);
+      r.next = num(next);
+      Slot& s = m.slots.emplace_back();
+      s.event = 1;
+      s.heat = 1;
+      s.lane = static_cast<int>(*r.lane);
+      s.bib = 100 + *r.lane;
+      s.group = std::string(c.excluded) == "高校" && *r.lane == 2 ? "高校" : "一般";
+    }
+    CheckReport report;
+    CheckRanksAndQualifiers(m, report);
+    const std::string broken = Broken(report);
+    if (*c.broken) {
+      EXPECT_NE(broken.find(c.broken), std::string::npos) << c.what << "\n" << broken;
+    } else {
+      EXPECT_EQ(broken, "") << c.what;
+    }
+  }
+}
+
+// Every way of writing a time the typing steps draw reads back as the time it stands for: the
+// point, ″ 秒 " before the fraction, ′ 分 before the seconds, a road race's 時間 and its tenths
+// rounded up.
+TEST(SoakSteps, ATimeWithItsMarksReadsAsTheTimeItStandsFor) {
+  const struct {
+    const char* what;
+    int display, unit;
+    int hundredths;
+    Opt stored;
+  } cases[] = {
+      {"electronic", 0, 0, 1052, Opt(1052)},
+      {"hand: tenths rounded up", 0, 1, 1052, Opt(106)},
+      {"road: whole seconds rounded up", 3, 0, 141752, Opt(2338)},
+  };
+  for (const auto& c : cases) {
+    MeetState m;
+    m.events[1].time_display = c.display;
+    m.events[1].units[0] = c.unit;
+    for (int marks = 0; marks < 8; ++marks) {
+      const std::string typed = TypedTime(m, 1, 0, c.hundredths, false, marks);
+      EXPECT_EQ(StoredTime(m, 1, 0, typed), c.stored) << c.what << ": " << typed;
+    }
+  }
+  MeetState m;
+  EXPECT_EQ(StoredTime(m, 1, 0, "0′10″52"), Opt(1052));
+  EXPECT_EQ(StoredTime(m, 1, 0, "0分10秒52"), Opt(1052));
+  EXPECT_EQ(StoredTime(m, 1, 0, "10\"52"), Opt(1052));
+}
 
 // A final's runner pasted in a tie of three in 1st, with his status brought beside it, leaves
 // his row to a runner typed in by lane: the row's place comes back inside the tie, and the runner
@@ -1049,9 +1201,10 @@ TEST_F(SoakRun, AnUndonePasteTakesThePlacesBesideItsStatusesAway) {
   EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
   EXPECT_EQ(r.steps.size(), steps->size());
   Database db(options.keep / "meet.qrl");
-  EXPECT_EQ(db.QueryInt("SELECT [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = 4"
-                        " AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = 2 AND [失格棄権] = '欠場'"),
-            std::optional<int64_t>(5));
+  EXPECT_EQ(
+      db.QueryInt("SELECT [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = 4"
+                  " AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = 2 AND [失格棄権] = '欠場'"),
+      std::optional<int64_t>(5));
 }
 
 // A paste over the place column leaves the rows of nobody after every runner it places, never

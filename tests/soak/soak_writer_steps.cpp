@@ -5,6 +5,12 @@
 // and a competitor corrected in the competitor master. None of them calls the settle: each is
 // held to what the checks hold every step to, the rounds settled above all.
 
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -20,7 +26,6 @@
 #include "soak/soak_meet.h"
 #include "soak/soak_step_support.h"
 #include "support/agreeing_prompter.h"
-#include "support/kill_midway.h"
 #include "views/competitor_master_view.h"
 #include "views/individual_entry_grid.h"
 #include "views/relay_entry_grid.h"
@@ -28,7 +33,7 @@
 namespace ryvale::soak {
 namespace {
 
-const std::vector<std::string> kWriterKinds = {"group", "order",  "windblock",
+const std::vector<std::string> kWriterKinds = {"group",  "order", "windblock",
                                                "dialog", "clear", "master"};
 
 std::string RoundKeyOf(int32_t event, int round, const char* what) {
@@ -58,6 +63,31 @@ const Slot* DrawSlot(Rng& rng, const World& w, const MeetState& m, bool relay_on
   return slots.empty() ? nullptr : slots[static_cast<size_t>(rng.Below(int(slots.size())))];
 }
 
+// Runs `work` in a child process that kills itself as the `statements`th statement its
+// connection runs from `count_from_here` on begins: a kill that replays at the same point of the
+// same saves, whatever the machine's load. True when it was killed so.
+bool KilledAtStatement(int statements,
+                       const std::function<void(const std::function<void(Database&)>&)>& work) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    static int left = 0;
+    left = std::max(statements, 1);
+    work([](Database& db) {
+      sqlite3_trace_v2(
+          db.handle(), SQLITE_TRACE_STMT,
+          [](unsigned, void*, void*, void*) {
+            if (--left <= 0) ::kill(::getpid(), SIGKILL);
+            return 0;
+          },
+          nullptr);
+    });
+    ::_exit(2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 // ---- the entries -------------------------------------------------------------------------------
 
@@ -163,8 +193,7 @@ bool SaveInDialog(Database& db, int32_t event, const std::string& what, const st
   setup::EventDialogModel dialog(db, event, SchemaVersion, std::chrono::year{2024});
   if (!dialog.Form_Load()) return false;
   Field(dialog.form(), what) = value;
-  return dialog.cmdOK_Click().close &&
-         dialog.Result().outcome == setup::EventDialogOutcome::kSaved;
+  return dialog.cmdOK_Click().close && dialog.Result().outcome == setup::EventDialogOutcome::kSaved;
 }
 
 std::string Stored(Database& db, int32_t event, const std::string& what) {
@@ -172,8 +201,8 @@ std::string Stored(Database& db, int32_t event, const std::string& what) {
                              : what == "plus"   ? "[通過プラス0]"
                              : what == "banhen" ? "[番編対象部門]"
                                                 : "[レーン数2]";
-  return db.QueryText("SELECT IFNULL(" + column + ", '') FROM [マスタ_実施競技] WHERE [ID] = ?",
-                      event)
+  return db
+      .QueryText("SELECT IFNULL(" + column + ", '') FROM [マスタ_実施競技] WHERE [ID] = ?", event)
       .value_or("");
 }
 
@@ -181,8 +210,9 @@ std::string Stored(Database& db, int32_t event, const std::string& what) {
 // are only ever added to: fewer lanes take results, which places close up over as the rules give
 // them is none of this step's); HOW: "save", "held"
 // (the other operator holds the meet past the wait: the save fails, told, and writes nothing), or
-// "killed:MS" (a process of its own saves it again and again, toggling, and is killed MS after it
-// started: the meet opens through the program's own open as one of the two saves left it).
+// "killed:N" (a process of its own saves it again and again, toggling, and is killed as the Nth
+// statement it runs begins: the meet opens through the program's own open as one of the two
+// saves left it).
 void EventDialog(StepRun& run) {
   const int32_t event = EventByName(run.world, run.arg(0));
   if (EventKind(run.before, event) != 0) {
@@ -218,21 +248,20 @@ void EventDialog(StepRun& run) {
   }
   if (how.rfind("killed:", 0) == 0) {
     const std::filesystem::path file = run.world.file();
-    const auto work = [&](const std::function<void()>& ready) {
+    const auto work = [&](const std::function<void(Database&)>& count_from_here) {
       test::AgreeingPrompter agreeing;
       SetPrompter(&agreeing);
       Database own(file);
-      ready();
+      count_from_here(own);
       for (int turn = 0;; ++turn) SaveInDialog(own, event, what, turn % 2 == 0 ? value : was);
     };
-    const int ms = std::atoi(how.c_str() + 7);
-    if (!test::KilledMidway(std::chrono::milliseconds(ms), work)) {
+    if (!KilledAtStatement(std::atoi(how.c_str() + 7), work)) {
       run.expect.failure = "the writer of 種目設定 was not killed mid-way";
     }
     // Back to the meet through the program's own open, as after a crash.
     const bool opened = ReopenThroughTheProgram(run);
-    for (int r = 0; r < 3; ++r) run.expect.rebuilt.insert(std::to_string(event) + "/" +
-                                                          std::to_string(r));
+    for (int r = 0; r < 3; ++r)
+      run.expect.rebuilt.insert(std::to_string(event) + "/" + std::to_string(r));
     const std::string now = Stored(run.world.op(1).db(), event, what);
     if (!opened) run.expect.failure = "the meet did not open after the kill";
     if (now != was && now != value) run.expect.failure += " 種目設定 neither before nor after";
@@ -262,8 +291,8 @@ void BulkClear(StepRun& run) {
     run.expect.failure = "データ一括クリア did not clear";
   }
   WritesTheEvent(run, event);
-  for (int r = 0; r < 3; ++r) run.expect.rebuilt.insert(std::to_string(event) + "/" +
-                                                        std::to_string(r));
+  for (int r = 0; r < 3; ++r)
+    run.expect.rebuilt.insert(std::to_string(event) + "/" + std::to_string(r));
   // Nobody is left to come back with what was kept aside for him.
   const std::string prefix = std::to_string(event) + "/";
   std::erase_if(run.model.aside, [&](const auto& held) {
@@ -330,27 +359,32 @@ std::optional<Step> DrawWriterStep(Rng& rng, const World& w, const MeetState& m,
     if (!s || s->relay) return std::nullopt;
     char wind[16];
     std::snprintf(wind, sizeof wind, "%+.1f", (rng.Below(36) - 5) / 10.0);
-    return Step{kind, 1, {EventName(w, s->event), std::to_string(s->round),
-                          std::to_string(s->heat), wind}};
+    return Step{
+        kind, 1, {EventName(w, s->event), std::to_string(s->round), std::to_string(s->heat), wind}};
   }
   if (kind == "dialog") {
     const std::string what = rng.Pick(std::vector<std::string>{"chaku", "plus", "banhen", "lanes"});
-    const std::string value = what == "chaku"    ? std::to_string(1 + rng.Below(3))
-                              : what == "plus"   ? std::to_string(rng.Below(4))
-                              : what == "banhen" ? rng.Pick(std::vector<std::string>{"一般", "高校"})
-                                                 : std::to_string(8 + rng.Below(3));
+    const std::string value = what == "chaku"  ? std::to_string(1 + rng.Below(3))
+                              : what == "plus" ? std::to_string(rng.Below(4))
+                              : what == "banhen"
+                                  ? rng.Pick(std::vector<std::string>{"一般", "高校"})
+                                  : std::to_string(8 + rng.Below(3));
     const int how = rng.Below(10);
-    return Step{kind, 1, {"m100", what, value,
-                          how < 7   ? "save"
-                          : how < 9 ? "held"
-                                    : "killed:" + std::to_string(30 + rng.Below(300))}};
+    return Step{kind,
+                1,
+                {"m100", what, value,
+                 how < 7   ? "save"
+                 : how < 9 ? "held"
+                           : "killed:" + std::to_string(1 + rng.Below(400))}};
   }
   if (kind == "clear") return Step{kind, 1, {rng.Chance(80) ? "m100" : "relay"}};
   if (kind == "master") {
     const int bib = 101 + rng.Below(24);
     const bool name = rng.Chance(50);
-    return Step{kind, 1, {std::to_string(bib), name ? "name" : "team",
-                          name ? "選手" + std::to_string(bib) + "改" : "岡山ＡＣ"}};
+    return Step{kind,
+                1,
+                {std::to_string(bib), name ? "name" : "team",
+                 name ? "選手" + std::to_string(bib) + "改" : "岡山ＡＣ"}};
   }
   return std::nullopt;
 }

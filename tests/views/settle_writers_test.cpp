@@ -27,6 +27,7 @@
 #include "maintenance/bulk_clear.h"
 #include "output/results_csv.h"
 #include "programme/heat_building.h"
+#include "setup/competition_settings.h"
 #include "setup/event_dialog_model.h"
 #include "support/commit_count.h"
 #include "views/individual_entry_grid.h"
@@ -201,8 +202,8 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
   // The event dialog's question before lanes are cut, taken as asked: the rest is the notice's.
   void AskedToCutLanes() {
     ASSERT_FALSE(prompter_.messages.empty());
-    const std::string first_line = std::string(setup::kEventMsgDropData).substr(
-        0, std::string(setup::kEventMsgDropData).find('\r'));
+    const std::string first_line = std::string(setup::kEventMsgDropData)
+                                       .substr(0, std::string(setup::kEventMsgDropData).find('\r'));
     EXPECT_EQ(prompter_.messages.front().text.rfind(first_line, 0), 0u)
         << prompter_.messages.front().text;
     prompter_.messages.erase(prompter_.messages.begin());
@@ -359,6 +360,23 @@ INSTANTIATE_TEST_SUITE_P(
                std::set<int64_t>{101, 102, 201, 202},
                {"予選の組数・レーン数が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝から外れる：103 選手103（陸上部）、203 選手203（陸上部）\n" +
+                kNoticeEnd}},
+        // 集計除外部門 set to the group the final is built from in the competition's settings:
+        // nobody of it is ranked, so nobody goes on, and the settings' OK tells it.
+        Writer{"CompetitionSettingsExcludedGroup",
+               "集計除外部門 set in the competition's settings",
+               [](SettleWriters& t) {
+                 setup::CompetitionSettingsForm form(t.db_);
+                 ASSERT_TRUE(form.Form_Load());
+                 form.SetValue("集計除外部門", "一般");
+                 EXPECT_TRUE(form.cmdOK_Click());
+               },
+               {},
+               std::set<int64_t>{},
+               {"予選の集計除外部門が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝から外れる：101 選手101（陸上部）、102 選手102（陸上部）、"
+                "103 選手103（陸上部）、201 選手201（陸上部）、202 選手202（陸上部）、"
+                "203 選手203（陸上部）\n" +
                 kNoticeEnd}},
         // Writers that settled before.
         Writer{"ResultsGridTime",
