@@ -243,10 +243,10 @@ std::string WhatHappened(int32_t number, const std::string& text) {
   return MachineFailureText(failure);
 }
 
-// And of a lost save, that nothing of it was stored.
+// What happened says already that nothing of the save was stored and that 再試行 runs it again;
+// of a lost save whose cause the error does not name, the box says that much.
 std::string Advice(std::string what_happened, bool lost) {
-  if (lost) what_happened += (what_happened.empty() ? "" : "\r\n") + std::string(kLostSave);
-  return what_happened;
+  return lost && what_happened.empty() ? kLostSave : what_happened;
 }
 
 // The error box's text: the advice first, then the detail.

@@ -65,6 +65,7 @@ class FailedWriteImports : public WithFailingWrites, public test::ImportTest {
     ASSERT_TRUE(import());
     writes_.Disarm();
     const int count = writes_.writes();
+    ::testing::Test::RecordProperty("writes", count);
     const std::string whole = test::EveryRow(other_);
     ASSERT_NE(whole, before);
     ASSERT_TRUE(prompter_.error_boxes.empty());

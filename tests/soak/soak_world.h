@@ -15,6 +15,7 @@
 #include "soak/soak_meet.h"
 #include "soak/soak_operator.h"
 #include "soak/soak_state.h"
+#include "support/failing_writes.h"
 
 namespace ryvale::soak {
 
@@ -94,6 +95,10 @@ class World {
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
+
+  // Every file of the run reaches the disk through it, from the first open to the last close: a
+  // step may have its Nth write fail once.
+  test::FailingWrites failing;
 
   const std::filesystem::path& folder() const { return folder_; }
   const std::filesystem::path& file() const { return file_; }

@@ -212,7 +212,9 @@ std::string Stored(Database& db, int32_t event, const std::string& what) {
 // (the other operator holds the meet past the wait: the save fails, told, and writes nothing), or
 // "killed:N" (a process of its own saves it again and again, toggling, and is killed as the Nth
 // statement it runs begins: the meet opens through the program's own open as one of the two
-// saves left it).
+// saves left it), or
+// "full:N" / "io:N" (the save's Nth write fails once, the disk full or not taking it: 中止 in the
+// error box leaves the meet as it was; a save of fewer writes is saved).
 void EventDialog(StepRun& run) {
   const int32_t event = EventByName(run.world, run.arg(0));
   if (EventKind(run.before, event) != 0) {
@@ -267,7 +269,23 @@ void EventDialog(StepRun& run) {
     if (now != was && now != value) run.expect.failure += " 種目設定 neither before nor after";
     return;
   }
-  if (!SaveInDialog(db, event, what, value)) {
+  const bool full = how.rfind("full:", 0) == 0;
+  if (full || how.rfind("io:", 0) == 0) {
+    run.world.failing.Arm(std::atoi(how.c_str() + how.find(':') + 1),
+                          full ? test::WriteFault::kDiskFull : test::WriteFault::kIoError);
+    const bool saved = SaveInDialog(db, event, what, value);
+    run.world.failing.Disarm();
+    if (run.world.failing.failed()) {
+      run.expect.refused = true;
+      run.expect.error_box_expected = true;
+      if (saved) run.expect.failure = "種目設定 saved though a write of it failed";
+      return;
+    }
+    if (!saved) {
+      run.expect.failure = "種目設定 did not save";
+      return;
+    }
+  } else if (!SaveInDialog(db, event, what, value)) {
     run.expect.failure = "種目設定 did not save";
     return;
   }
@@ -370,6 +388,10 @@ std::optional<Step> DrawWriterStep(Rng& rng, const World& w, const MeetState& m,
                                   ? rng.Pick(std::vector<std::string>{"一般", "高校"})
                                   : std::to_string(8 + rng.Below(3));
     const int how = rng.Below(10);
+    if (how == 6) {
+      const std::string fault = rng.Chance(50) ? "full:" : "io:";
+      return Step{kind, 1, {"m100", what, value, fault + std::to_string(1 + rng.Below(40))}};
+    }
     return Step{kind,
                 1,
                 {"m100", what, value,

@@ -18,10 +18,7 @@ inline std::string FailedSaveWords(WriteFault fault) {
             "書き込もうとした内容はまだ保存されていません。\r\n"
             "ネットワークの接続と、競技会ファイルのある場所に書き込めることを確かめてから、"
             "「再試行」を押してください。";
-  return what_happened +
-         "\r\nこの保存は何も書き込まれずに取り消され、競技会ファイルは保存の前のままです。\r\n"
-         "「再試行」を押すと、保存を初めからやり直します。ほかのボタンでは、保存の前のままに"
-         "なります。\r\n\r\n";
+  return what_happened + "\r\n\r\n";
 }
 
 }  // namespace ryvale::test

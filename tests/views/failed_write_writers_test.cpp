@@ -182,6 +182,7 @@ TEST_P(FailedWriteWriters, LeaveTheMeetWholeAndSettledOrAsItWas) {
   w.write(*this);
   writes_.Disarm();
   const int count = writes_.writes();
+  RecordProperty("writes", count);
   const std::string whole = Dump();
   ASSERT_NE(whole, before) << "the writer wrote nothing";
   ASSERT_EQ(Unsettled(), "");
