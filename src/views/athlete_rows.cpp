@@ -202,9 +202,12 @@ void AthleteRows::Hold(int64_t event_id) {
   if (held_track_.size() != rows_before) events_with_athletes_on_rows_.insert(event_id);
   if (kind < 2) {
     Statement places = db_.Prepare(
-        "SELECT [ID], [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [着順] IS NOT NULL");
+        "SELECT [ID], [着順], [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+        " AND [着順] IS NOT NULL");
     places.BindAll(event_id);
-    while (places.Step()) held_place_.emplace(places.Int64(0), places.Int64(1));
+    while (places.Step()) {
+      if (!HasStatus(places.Text(2))) held_place_.emplace(places.Int64(0), places.Int64(1));
+    }
   }
   if (kind < 2 && anybody) {
     // A row of a lane whose slot names nobody (a time the device brought for an empty lane)
@@ -930,18 +933,18 @@ void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
     for (const auto& [id, place] : RunPlaces(rows, true))
       db_.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
   }
-  // The places the file emptied beside a status (a status line leaves its row none): the rows of
-  // nobody behind them move up, as behind a status typed.
+  // The places of the runners the file gave a status (his row left none, or the place he crossed
+  // in hidden beside it): the rows of nobody behind them move up, as behind a status typed.
   std::vector<int64_t> freed;
-  Statement placeless = db_.Prepare(
+  Statement statused = db_.Prepare(
       "SELECT [ID], [失格棄権] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [着順] IS NULL");
-  placeless.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
-  while (placeless.Step()) {
-    const auto had = held_place_.find(placeless.Int64(0));
-    if (had != held_place_.end() && HasStatus(placeless.Text(1))) freed.push_back(had->second);
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [失格棄権] IS NOT NULL");
+  statused.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
+  while (statused.Step()) {
+    const auto had = held_place_.find(statused.Int64(0));
+    if (had != held_place_.end() && HasStatus(statused.Text(1))) freed.push_back(had->second);
   }
-  placeless = Statement();
+  statused = Statement();
   ranking::RowsOfNobodyFollow(db_, std::get<0>(heat), std::get<1>(heat), std::get<2>(heat), freed);
 }
 

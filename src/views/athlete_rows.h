@@ -212,7 +212,7 @@ class AthleteRows {
   std::set<int64_t> held_events_;
   std::set<int64_t> events_with_athletes_on_rows_;          // a track row of theirs held an athlete
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
-  std::map<int64_t, int64_t> held_place_;  // track row -> its place before the import
+  std::map<int64_t, int64_t> held_place_;  // track row -> its place before the import, no status
   // Who held each lane of a heat before the import, and at which screen position.
   struct HeldLane {
     std::string who;

@@ -230,6 +230,28 @@ class StatusTakenBackTest : public test::NansTest {
     EXPECT_EQ(key, 0);
   }
 
+  // A newcomer and his time typed onto the first row of nobody in the results grid of the other
+  // operator's program.
+  void TypeNewcomer(const char* bib, const char* time) {
+    namespace rc = views::result_col;
+    test::OtherOperator op(file());
+    char id[8];
+    std::snprintf(id, sizeof id, "%06d", static_cast<int>(m100_));
+    const std::string node = std::string("C4") + id;
+    op.editor.view.CurrentNodeKey = node;
+    op.host.redraw = [&] { op.views.track().Redraw_TrackRec(node, true); };
+    op.views.track().Redraw_TrackRec(node, false);
+    editing::GridModel& g = op.editor.vsgGrid(0);
+    int row = g.FixedRows();
+    while (row < g.Rows() && !g.TextMatrix(row, rc::kNumber).empty()) ++row;
+    ASSERT_LT(row, g.Rows()) << "no row of nobody";
+    for (const auto& [col, text] : {std::pair{rc::kNumber, bib}, std::pair{rc::kRec, time}}) {
+      g.Select(row, col, row, col);
+      op.editor.EditBlock[0] = {row, col, row, col};
+      ASSERT_TRUE(op.editor.CommitEdit(0, row, col, text));
+    }
+  }
+
   // Each athlete's (team's) place and status as stored, by lane.
   std::string Places(bool teams) {
     std::string out;
@@ -279,6 +301,52 @@ TEST_F(StatusTakenBackTest, AStatusFromAFileTakenBackGivesThePlaceHeCrossedIn) {
         EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
         prompter_.messages.clear();
       }
+    }
+  }
+}
+
+
+// The heat run and typed as they crossed the line (104, 105, 103 and 106, 102), then a file that
+// disqualifies 105 read twice: the place he crossed in stays hidden beside his status, and the
+// rows of nobody move up behind the places the file closed up, as behind a status typed, so 107
+// typed onto one afterwards takes the place after the last runner's; 105's status taken back, he
+// is 2nd again and the others behind him move down.
+TEST_F(StatusTakenBackTest, AStatusAFileGivesAPlacedRunnerMovesTheRowsOfNobodyUp) {
+  const std::map<std::string, const char*> typed = {
+      {kFiles[0].what, "1 104 10秒50 / 2 103 10秒70 / 2 106 10秒70 / 4 102 10秒80 / "
+                       "5 107 10秒90 / 失格 105 10秒60 / "},
+      {kFiles[1].what, "1 104 10秒50 / 3 103 10秒70 / 3 106 10秒70 / 5 102 10秒80 / "
+                       "6 107 10秒90 / 失格 105 10秒60 / "}};
+  const char* taken_back =
+      "1 104 10秒50 / 2 105 10秒60 / 3 103 10秒70 / 3 106 10秒70 / 5 102 10秒80 / 6 107 10秒90 / ";
+  for (const Via via : {Via::kCsv, Via::kFederation, Via::kNans, Via::kMark5}) {
+    for (const File& f : kFiles) {
+      SCOPED_TRACE(std::string(Name(via)) + ", " + f.what);
+      Meet();
+      AddCompetitor(107, "中村 七郎");
+      db_.Execute(
+          "UPDATE [マスタ_エントリー] SET [ナンバー] = 107, [競技者名] = '中村 七郎', [マスタ外] = 0"
+          " WHERE [種目ID] = ? AND [レーン] = 7",
+          m100_);
+      const struct {
+        int lane, place, time;
+      } crossed[] = {{4, 1, 1050}, {5, 2, 1060}, {3, 3, 1070}, {6, 3, 1070}, {2, 5, 1080}};
+      int position = 0;
+      for (const auto& r : crossed) {
+        db_.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
+            " WHERE [種目ID] = ? AND [画面表示順] = ?",
+            r.lane, r.place, r.time, m100_, ++position);
+      }
+      ASSERT_NO_FATAL_FAILURE(Import(via, false, f.runners));
+      ASSERT_NO_FATAL_FAILURE(Import(via, false, f.runners));
+      ASSERT_NO_FATAL_FAILURE(TypeNewcomer("107", "1090"));
+      EXPECT_EQ(Printed(false), typed.at(f.what));
+      ASSERT_NO_FATAL_FAILURE(DeleteStatusOfLane5(false));
+      EXPECT_EQ(Printed(false), taken_back);
+      EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages.front().text;
+      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+      prompter_.messages.clear();
     }
   }
 }

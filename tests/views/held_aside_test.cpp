@@ -32,8 +32,8 @@ class HeldAsideTest : public ViewsTest {
         " WHERE [種目ID] = ? AND [ラウンド] = 0",
         kEvent);
   }
-  // Heat 2's lanes 1 to 4 put on rows by the checker and typed 1st to 4th, lane 2 then 失格.
-  void RunHeat2WithTheSecondDisqualified() {
+  // Heat 2's lanes 1 to 4 put on rows by the checker and typed 1st to 4th.
+  void RunHeat2() {
     MakeEvent();
     ShowTrack();
     for (int lane = 1; lane <= 4; ++lane)
@@ -42,6 +42,10 @@ class HeldAsideTest : public ViewsTest {
       ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
       ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
     }
+  }
+  // The same, lane 2 then 失格.
+  void RunHeat2WithTheSecondDisqualified() {
+    ASSERT_NO_FATAL_FAILURE(RunHeat2());
     ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
   }
   void ShowTrack() {
@@ -303,17 +307,10 @@ TEST_F(HeldAsideTest, AnEntryFileErasingTheRecordsTakesWhatWasSetAsideWithThem) 
                               "マスタ_写真判定状況", "保留_組外選手"}) {
       db_.Execute(std::string("DELETE FROM [") + table + "]");
     }
-    MakeEvent();
-    ShowTrack();
-    views::TrackResultView& track = views_->track();
-    for (int lane = 1; lane <= 4; ++lane) track.vsgChecker_MouseDown(1, kHeat2 + lane - 1);
-    for (int i = 0; i < 4; ++i) {
-      ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
-      ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
-    }
+    ASSERT_NO_FATAL_FAILURE(RunHeat2());
     const int row = kHeat2 + c.lane - 1;
     ASSERT_TRUE(Type(row, c.col, c.typed));
-    track.vsgChecker_MouseDown(1, row);
+    views_->track().vsgChecker_MouseDown(1, row);
     ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
 
     std::string file;
