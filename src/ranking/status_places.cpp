@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/planted.h"
 #include "core/result_values.h"
 #include "core/schema.h"
 
@@ -273,7 +274,8 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
       inside = false;
       for (const auto& [tie, group] : ties) {
         if (tie + static_cast<int64_t>(group.size()) <= at) continue;
-        if (std::any_of(group.begin(), group.end(), [&](const HeatRow* r) { return TiedOn(*r, row); }))
+        if (std::any_of(group.begin(), group.end(),
+                        [&](const HeatRow* r) { return TiedOn(*r, row); }))
           return join ? tie : at;
         at = tie + static_cast<int64_t>(group.size());
         inside = true;
@@ -312,9 +314,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     if (behind_all) row.place = std::min(row.place, std::max(ahead + held + 1, after));
     const int64_t crossed = row.place;
     place = row.place = past_ties(crossed, true);
-    if (place < crossed) holders = std::count_if(rows.begin(), rows.end(), [&](const HeatRow& r) {
-      return placed(r) && r.place == place;
-    });
+    if (place < crossed)
+      holders = std::count_if(rows.begin(), rows.end(),
+                              [&](const HeatRow& r) { return placed(r) && r.place == place; });
     tied = place < crossed;
   } else {
     row.place = place;
@@ -529,7 +531,9 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
 }
 
 bool PlaceGivenUp(Database& db, int64_t row_id) {
-  const bool kept = schema::Keeps(db, schema::LaterPart::kPlaceGivenUp);
+  // (Put back: every such place taken for one a status gave up, as a file that kept nothing.)
+  const bool kept = schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) &&
+                    !RYVALE_PLANTED_FAULT("forgotten-places");
   return db
       .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
                             " WHERE r.[ID] = ? AND") +

@@ -350,6 +350,10 @@ TEST_F(TrackResultWindowTest, TextTypedWhenABlockArrivesIsNamed) {
       prompter.messages[0].text,
       "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: 1099");
   EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  // The keyboard is on the grid, the cursor on the cell typed into, for the entry typed again.
+  EXPECT_EQ(QApplication::focusWidget(), v);
+  EXPECT_EQ(g.Row(), 5 + 2);
+  EXPECT_EQ(g.Col(), 7);
   w->Commands().Item("mnuHanteiOffline")->trigger();
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   close(slave);

@@ -48,6 +48,7 @@
 
 #include "core/entry_slots.h"
 #include "core/result_values.h"
+#include "gui/devices/photo_finish_gui.h"
 #include "gui/photo_finish_port.h"
 #include "programme/random_source.h"
 #include "views/main_views.h"
@@ -126,10 +127,6 @@ void WindowSoak::TearDown() {
   MeetWindowTest::TearDown();
 }
 
-// The ways the short form leaves out while the faults they meet are open: Alt and a menu's letter
-// closed by a click on another cell.
-const std::set<std::string> kLeftOutOfTheShortForm = {"altclick"};
-
 bool WindowSoak::Play(std::unique_ptr<Frm0000>& w, const Action& a, std::string& why) {
   if (!w) {
     w = Open();
@@ -156,6 +153,12 @@ bool WindowSoak::Play(std::unique_ptr<Frm0000>& w, const Action& a, std::string&
     before = soak::ReadState(db);
   }
   WindowPlay play(*this, a);
+  // The receiver connected before the cell opens, so that the heat comes while it is open (the
+  // menu command that connects it saves the cell first).
+  if (a.way == "device" && !w->PhotoFinish().Connected()) {
+    w->Commands().Item("mnuHanteiOnline")->trigger();
+    Settle();
+  }
   std::set<soak::AthleteKey> touched;
   std::string text = a.typed;
   bool offon = false;
@@ -446,7 +449,26 @@ void WindowSoak::PrintTally() const {
 
 // The short form `make test` plays: three fixed run numbers of a few dozen actions.
 TEST_F(WindowSoak, ShortRuns) {
-  for (const uint32_t number : {1u, 2u, 3u}) Soak(number, 40, kLeftOutOfTheShortForm);
+  for (const uint32_t number : {1u, 2u, 3u}) Soak(number, 40);
+}
+
+// Faults the long form found, each as its fewest actions: they hold.
+TEST_F(WindowSoak, WhatItFoundHolds) {
+  for (const char* replay : {
+           // A status clicked off and on in the checker.
+           "C4000016 K0 2 NUMBER 103 checker; C4000016 K0 1 CHECKER 3 offon",
+           // The explorer after the next-round notice, from the results and from the entries.
+           "@C4000016 K0 4 NUMBER 110 explorer",
+           "C2000016 K0 4 ENTRY 120 checker; C4000016 K0 1 CHECKER 4 offon",
+           // Alt and a menu's letter closed by a click on another cell.
+           "C4000016 K0 1 NUMBER 107 altclick",
+           // A heat the device sent drawn over an open cell.
+           "C4000016 K0 8 REC 2297 device",
+           "C5000031 F0 2 REC x device; C4000016 K0 2.4 REC 2299 altmenu;"
+           " @C4000016 K0 5 REC dns device esc",
+       }) {
+    Check(Parse(replay), replay);
+  }
 }
 
 // The long form (`make window-soak`), or one replay; skipped without them.

@@ -18,6 +18,7 @@
 #include "core/prompter.h"
 #include "core/settings_keys.h"
 #include "devices/scoreboard_settings.h"
+#include "gui/core/boxes_shown.h"
 #include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
@@ -30,32 +31,6 @@ QLabel* PlainLabel(const char* text, QWidget* parent) {
   l->setTextFormat(Qt::PlainText);
   return l;
 }
-
-// Counts the boxes shown through the prompter installed before it, while it lives.
-class BoxesShown final : public Prompter {
- public:
-  BoxesShown() : inner_(CurrentPrompter()), previous_(SetPrompter(this)) {}
-  ~BoxesShown() override { SetPrompter(previous_); }
-  BoxesShown(const BoxesShown&) = delete;
-  BoxesShown& operator=(const BoxesShown&) = delete;
-
-  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                    const std::string& title) override {
-    ++shown;
-    return inner_.Message(text, buttons, icon, title);
-  }
-  int ErrorBox(const std::string& message_text) override {
-    ++shown;
-    return inner_.ErrorBox(message_text);
-  }
-  void RestoreCursor() override { inner_.RestoreCursor(); }
-
-  int shown = 0;
-
- private:
-  Prompter& inner_;
-  Prompter* previous_;
-};
 
 QFont ListFont() {
   QFont f(QString::fromUtf8("IPAGothic"));

@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/planted.h"
 #include "gui/core/twips.h"
 #include "gui/core/typed_ahead.h"
 
@@ -219,7 +220,9 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
       static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
     // Alt, or Alt and a menu's letter: the menu bar gives the keyboard back to this editor when
     // it is left, with what was typed still in it; a command chosen there passes the view gate.
-    if (object == view_.open_editor_) view_.left_for_menu_ = true;
+    // (Put back: the editor kept open as it was, the next keys joined to its text.)
+    if (object == view_.open_editor_ && !RYVALE_PLANTED_FAULT("menu-keeps-editor"))
+      view_.left_for_menu_ = true;
     return false;
   }
   auto* editor = qobject_cast<QWidget*>(object);
@@ -330,6 +333,22 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::OnSectionResized);
 
   connect(model_, &GridTableModel::layoutRebuilt, this, &GridView::Rebuild);
+  // A redraw that takes the open cell away (a heat the device sent drawn over it) leaves the
+  // keyboard on the grid, not on whatever follows the cell in the window; after Qt's own reset,
+  // which hides the editor.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    const QWidget* focus = window()->focusWidget();
+    keyboard_in_editor_ =
+        open_editor_ && focus && (focus == open_editor_ || open_editor_->isAncestorOf(focus));
+    resetting_ = true;
+  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    resetting_ = false;
+    if (!std::exchange(keyboard_in_editor_, false) || open_editor_) return;
+    const QWidget* focus = window()->focusWidget();
+    if (!focus || !focus->isVisible() || (focus != this && !isAncestorOf(focus)))
+      setFocus(Qt::OtherFocusReason);
+  });
   connect(model_, &GridTableModel::cellsChanged, this, [this](int r1, int c1, int r2, int c2) {
     editing::GridModel& g = grid();
     WidenToValues(r1, c1, r2, c2);
@@ -754,6 +773,13 @@ bool GridView::eventFilter(QObject* object, QEvent* event) {
     }
   }
   return QTableView::eventFilter(object, event);
+}
+
+bool GridView::focusNextPrevChild(bool next) {
+  // An editor hidden by a reset hands the keyboard on as a Tab would, which would move the cursor
+  // off the cell: the reset gives the keyboard back to the grid itself.
+  if (resetting_) return true;
+  return QTableView::focusNextPrevChild(next);
 }
 
 void GridView::focusInEvent(QFocusEvent* event) {

@@ -89,6 +89,7 @@ class GridView : public QTableView {
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
@@ -135,6 +136,9 @@ class GridView : public QTableView {
   // A menu took the keyboard from the open editor (Alt, Alt and a letter), and nothing has taken
   // the cell up since: text typed into it begins the next entry.
   bool left_for_menu_ = false;
+  // The open editor had the keyboard as the model began a reset.
+  bool keyboard_in_editor_ = false;
+  bool resetting_ = false;
   // The cell a way out saved while the cursor stayed on it (a command that passed the view gate):
   // once the keyboard has been in another window (a dialog, a menu) and is back, text typed begins
   // the next entry, as after Enter, and never replaces what was saved there unseen.

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/planted.h"
+#include "gui/core/boxes_shown.h"
 #include "gui/explorer/node_images.h"
 
 namespace ryvale::gui {
@@ -147,7 +149,17 @@ void ExplorerTreeView::mousePressEvent(QMouseEvent* e) {
   // An open cell is saved (or named) before the explorer takes the keyboard or marks a node, so
   // that a box the save brings comes first; the button then comes up over the box, and a view's
   // node is chosen here, not at a release that never comes.
-  if (press_gate_ && !press_gate_()) return;
+  if (RYVALE_PLANTED_FAULT("view-after-notice")) {
+    // The view left where it was after a box the save brought, the node marked all the same.
+    BoxesShown boxes;
+    if (press_gate_ && !press_gate_()) return;
+    if (boxes.shown > 0 && e->button() == Qt::LeftButton) {
+      QTreeView::mousePressEvent(e);
+      return;
+    }
+  } else if (press_gate_ && !press_gate_()) {
+    return;
+  }
   setFocus(Qt::MouseFocusReason);
   // The right button selects through the navigation, not through the view.
   if (e->button() != Qt::RightButton) QTreeView::mousePressEvent(e);
