@@ -91,8 +91,19 @@ std::optional<Step> DrawFieldStep(Rng& rng, const World& w, const MeetState& m,
     return Step{kind, 1, {"jump", order, MarkText(cm, rng.Below(51) - 20)}};
   }
   if (kind == "official") {
-    // The legal (公認) mark beside a wind-aided best, its wind legal.
-    return Step{kind, 1, {"jump", order, MarkText(550 + rng.Below(250), rng.Below(41) - 20)}};
+    // The legal (公認) mark beside a wind-aided best, shorter than it, its wind legal.
+    std::vector<const FieldRow*> aided;
+    for (const FieldRow& r : m.field) {
+      if (r.event == w.ids.jump && r.order && r.bib && r.mark && *r.mark > 500 && r.wind &&
+          *r.wind > 20) {
+        aided.push_back(&r);
+      }
+    }
+    if (aided.empty()) return std::nullopt;
+    const FieldRow* r = rng.Pick(aided);
+    return Step{kind, 1, {"jump", std::to_string(*r->order),
+                          MarkText(static_cast<int>(*r->mark) - 1 - rng.Below(40),
+                                   rng.Below(41) - 20)}};
   }
   return Step{kind, 1, {"jump", order, rng.Pick(kFieldStatuses)}};
 }

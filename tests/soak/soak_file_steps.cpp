@@ -24,6 +24,7 @@
 #include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
 #include "output/results_csv.h"
+#include "setup/competition_settings.h"
 #include "soak/soak_checks.h"
 #include "soak/soak_outputs.h"
 #include "soak/soak_step_support.h"
@@ -282,6 +283,14 @@ void RunFileStep(StepRun& run) {
     fs::create_directories(folder);
     schema::CreateTemplateFile(fresh_file);
     Database fresh(fresh_file);
+    // The office's 集計除外部門, which no file carries, set in the fresh meet's settings too.
+    if (!run.before.excluded_group.empty()) {
+      setup::CompetitionSettingsForm settings(fresh);
+      if (settings.Form_Load()) {
+        settings.SetValue("集計除外部門", run.before.excluded_group);
+        settings.cmdOK_Click();
+      }
+    }
     bool committed = false;
     std::string told;
     const bool federation = run.arg(0) == "federation";

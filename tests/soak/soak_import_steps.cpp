@@ -87,9 +87,9 @@ void GiveLines(StepRun& run, int32_t event, int round, int heat, const std::vect
     g.status = status;
     g.remark_or_none = remark_carried;
     const auto held = run.before.athletes.find(key);
-    const bool no_result =
-        held == run.before.athletes.end() ||
-        (!held->second.time && !held->second.place && held->second.status.empty());
+    // A row without a time or a status holds the place of its screen position: no result.
+    const bool no_result = held == run.before.athletes.end() ||
+                           (!held->second.time && held->second.status.empty());
     if (!status.empty() && !l.place && no_result) run.expect.placeless.insert(key);
   }
   for (const ResultRow* r : HeatRows(run.before, event, round, heat)) {

@@ -1721,5 +1721,27 @@ TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
   PlaysWhole(kRuns);
 }
 
+// The writers of what a result earns and where it is ranked, each as a run found it: the long
+// jump's start list read again without a jumper placed 2nd leaves the one it leaves out 1st, not
+// 2nd of nobody; 集計除外部門 saved in the competition's settings tells who leaves the final
+// built; the meet-record master's settings, a record row added and deleted, an event renamed
+// and a team's group.
+TEST_F(SoakRun, TheOfficesWritersLeaveWhatTheRulesSay) {
+  BuildMeet(options.base);
+  static const char* const kRuns[] = {
+      "sheet@1 jump 3:727+1,6:555+15/766+13,9:656-6/731-3; fieldrank@2 jump; "
+      "entrycsv@1 jump drop:1:3",
+      "heat@2 m100 0 2 2:11.43,8:11\"54,4:11.55,5:11″64,7:11″73,6:11.74,1:11″88,3:0′12″08; "
+      "exclude@1 一般; entry@1 m100 2 1 7:103; exclude@1 高校",
+      "heat@1 m100 0 1 4:10.51,2:10.55,6:10.61,1:10.62,3:10.70,5:10.74,7:10.80,8:10.92; "
+      "record@1 m100 10.55; recmaster@1 words 新記録/~; recmaster@2 nowind 1; "
+      "recrow@1 add m100 高校 10.61; rename@1 m100 一般100m; recmaster@1 hand 1; "
+      "rename@2 m100 100m; recrow@2 del m100 高校; teamgroup@1 relay 2 1 3 一般",
+      "mark@1 jump 1 6.30+2.5; official@1 jump 1 6.25+1.9; record@1 jump 6.28; "
+      "recmaster@1 nowind 1; recmaster@2 nowind 0; mark@2 jump 1 6.30+1.8",
+  };
+  PlaysWhole(kRuns);
+}
+
 }  // namespace
 }  // namespace ryvale::soak
