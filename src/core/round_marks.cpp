@@ -367,6 +367,12 @@ bool Install(Database& db) {
       h, "ryvale_round_generation", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_as_well, GenerationNow,
       nullptr, nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
   if (rc3 != SQLITE_OK) throw DbError(rc3, sqlite3_errmsg(h));
+  // Every write that runs a trigger keeps a statement journal, and SQLite puts one that outgrows
+  // 64 KiB in a file: kept in memory, with the marks, a large import writes no temporary file.
+  // Set while the connection holds no TEMP object, which a change of it would drop.
+  if (!db.QueryInt("SELECT 1 FROM sqlite_temp_master LIMIT 1")) {
+    db.ExecScript("PRAGMA temp_store=MEMORY");
+  }
   db.ExecScript(std::string(kTables) + Triggers());
   sqlite3_commit_hook(h, OnCommit, c.get());
   sqlite3_rollback_hook(h, OnRollback, c.get());
