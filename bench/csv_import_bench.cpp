@@ -10,7 +10,9 @@
 // Result files: a large result file into an empty meet, run in a child process of its own so
 // that its peak memory (VmHWM) is the import's. Target: the peak stays within 4x the file's size
 // over the program's base (VmRSS before the import). RYVALE_RESULT_LINES sets the size (default
-// 200,000 lines; 1,000,000 takes about a minute).
+// 200,000 lines; 1,000,000 takes about a minute). The same import into a connection that marks
+// no round (round_marks::Never: no marking triggers, no settle at commit) is the yardstick of
+// what marking and settling cost: target at most 1.3x.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,6 +36,7 @@
 #include "core/cp932.h"
 #include "core/database.h"
 #include "core/globals.h"
+#include "core/round_marks.h"
 #include "core/schema.h"
 #include "exchange/csv_import.h"
 #include "exchange/import_staging.h"
@@ -273,11 +276,13 @@ int64_t StatusKb(const char* key) {
   return 0;
 }
 
-// The child: imports the file into the meet and prints base and peak memory (kB) and seconds.
-int PeakChild(const char* csv, const char* meet) {
+// The child: imports the file into the meet and prints base and peak memory (kB) and seconds;
+// `marked` false: on a connection that marks nothing.
+int PeakChild(const char* csv, const char* meet, bool marked) {
   ryvale::WorkFolder = fs::path(meet).parent_path();
   ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
   Database db{fs::path(meet)};
+  if (!marked) ryvale::round_marks::Never(db);
   const int64_t base = StatusKb("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   ryvale::exchange::CsvImport imp(db);
@@ -290,20 +295,21 @@ int PeakChild(const char* csv, const char* meet) {
   return 0;
 }
 
-void ResultImportPeak() {
-  const char* env = std::getenv("RYVALE_RESULT_LINES");
-  const int64_t lines = env ? std::atoll(env) : 200000;
-  const fs::path csv = Dir().path() / "results.csv";
-  const fs::path meet = Dir().path() / "results.qrl";
-  {
-    std::string bytes = ResultFile(lines);
-    std::ofstream(csv, std::ios::binary) << bytes;
-    Database db = ryvale::bench::NewMeetFile(meet);
-  }
-  const double mb = static_cast<double>(fs::file_size(csv)) / (1024.0 * 1024.0);
+struct ChildRun {
+  long long base = 0, peak = 0;  // kB
+  double seconds = 0;
+  bool ok = false;
+};
+
+// The import of `csv` into a new empty meet in a child process; nullopt when the child failed.
+std::optional<ChildRun> ImportInChild(const fs::path& csv, bool marked) {
+  const fs::path meet = Dir().path() / (marked ? "results.qrl" : "results_unmarked.qrl");
+  fs::remove(meet);
+  { Database db = ryvale::bench::NewMeetFile(meet); }
   const fs::path out = Dir().path() / "peak.txt";
   std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> args = {self, "--peak-child", csv.string(), meet.string()};
+  std::vector<std::string> args = {self, marked ? "--peak-child" : "--unmarked-child", csv.string(),
+                                   meet.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -316,28 +322,58 @@ void ResultImportPeak() {
   int status = 0;
   if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  ChildRun run;
+  int ok = 0;
+  std::ifstream in(out);
+  in >> run.base >> run.peak >> run.seconds >> ok;
+  run.ok = ok != 0;
+  return run;
+}
+
+void ResultImportPeak() {
+  const char* env = std::getenv("RYVALE_RESULT_LINES");
+  const int64_t lines = env ? std::atoll(env) : 200000;
+  const fs::path csv = Dir().path() / "results.csv";
+  {
+    std::string bytes = ResultFile(lines);
+    std::ofstream(csv, std::ios::binary) << bytes;
+  }
+  const double mb = static_cast<double>(fs::file_size(csv)) / (1024.0 * 1024.0);
+  const std::optional<ChildRun> run = ImportInChild(csv, true);
+  if (!run) {
     std::printf("Result CSV import: the child failed\n");
     return;
   }
-  long long base = 0, peak = 0;
-  double seconds = 0;
-  int ok = 0;
-  std::ifstream in(out);
-  in >> base >> peak >> seconds >> ok;
-  const double over = static_cast<double>(peak - base) / 1024.0;
+  const double over = static_cast<double>(run->peak - run->base) / 1024.0;
   const double ratio = over / mb;
   std::printf(
       "\nResult CSV import of %lld lines (%.1f MB): %.1f s%s; peak memory %.0f MB, %.0f MB over "
       "the base of %.0f MB = %.2fx the file; target (at most 4x): %s\n",
-      static_cast<long long>(lines), mb, seconds, ok ? "" : " (FAILED or row errors)",
-      static_cast<double>(peak) / 1024.0, over, static_cast<double>(base) / 1024.0, ratio,
+      static_cast<long long>(lines), mb, run->seconds, run->ok ? "" : " (FAILED or row errors)",
+      static_cast<double>(run->peak) / 1024.0, over, static_cast<double>(run->base) / 1024.0, ratio,
       ratio <= 4.0 ? "MET" : "NOT MET");
+  const std::optional<ChildRun> unmarked = ImportInChild(csv, false);
+  if (!unmarked || unmarked->seconds <= 0) {
+    std::printf("Result CSV import without marking: the child failed\n");
+    return;
+  }
+  const double cost = run->seconds / unmarked->seconds;
+  std::printf(
+      "Against the same import on a connection that marks no round (%.1f s%s): %.2fx; target "
+      "(at most 1.3x): %s\n",
+      unmarked->seconds, unmarked->ok ? "" : ", FAILED or row errors", cost,
+      cost <= 1.3 ? "MET" : "NOT MET");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--peak-child") return PeakChild(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--peak-child") return PeakChild(argv[2], argv[3], true);
+  if (argc == 4 && std::string(argv[1]) == "--unmarked-child") {
+    return PeakChild(argv[2], argv[3], false);
+  }
   RegisterSizes();
   const std::optional<ryvale::bench::Medians> medians = ryvale::bench::RunForMedians(argc, argv, 7);
   if (!medians) return 1;

@@ -19,6 +19,10 @@ struct Connection {
   Database* owner = nullptr;
   // A trigger ran since the marks were last taken: the next commit looks for marks.
   bool maybe_marked = false;
+  // Counts the connection's transactions ended: a mark of an earlier one (a statement that
+  // committed by itself leaves its marks until the next transaction drops them) is no mark of
+  // this one, and does not spare a trigger its work.
+  int64_t generation = 1;
   // The settler is settling: what it writes is no first write of the transaction.
   bool settling = false;
   // The ranking writes what it works out (Deriving).
@@ -46,14 +50,16 @@ using detail::Connection;
 constexpr const char* kTables =
     "CREATE TEMP TABLE IF NOT EXISTS [確定待ちラウンド] ("
     "  [種目ID] INTEGER NOT NULL, [ラウンド] INTEGER NOT NULL, [変更] INTEGER NOT NULL,"
-    "  [確定済] INTEGER NOT NULL, PRIMARY KEY ([種目ID], [ラウンド], [変更])) WITHOUT ROWID;"
+    "  [確定済] INTEGER NOT NULL, [世代] INTEGER NOT NULL,"
+    "  PRIMARY KEY ([種目ID], [ラウンド], [変更])) WITHOUT ROWID;"
     "CREATE TEMP TABLE IF NOT EXISTS [確定待ち備考語] ([語] TEXT PRIMARY KEY) WITHOUT ROWID;";
 
 // The columns each trigger reads; a file lacking one of them gets no trigger at all.
 constexpr std::array<std::pair<const char*, std::string_view>, 8> kColumnsRead = {{
     // What the settle works out too: a writer that clears it leaves the round to settle again.
     {"マスタ_トラック記録",
-     "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考 総合順位 順位集計部門 番組編成着順 "
+     "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考 総合順位 順位集計部門 "
+     "番組編成着順 "
      "次ラウンド進出"},
     {"マスタ_トラック風", "種目ID ラウンド 組 風"},
     {"マスタ_エントリー", "種目ID ラウンド 組 レーン ナンバー 競技者名 集計部門 参考記録"},
@@ -69,28 +75,39 @@ constexpr std::array<std::pair<const char*, std::string_view>, 8> kColumnsRead =
 
 // The columns of a result row the ranking works out, and the rest the triggers read.
 constexpr std::string_view kRankedColumns = "総合順位 順位集計部門 番組編成着順 次ラウンド進出";
-constexpr std::string_view kResultFacts = "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考";
-
-std::string ReplaceOnce(std::string text, const std::string& what, const std::string& with) {
-  const size_t at = text.find(what);
-  if (at != std::string::npos) text.replace(at, what.size(), with);
-  return text;
-}
+constexpr std::string_view kResultFacts =
+    "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考";
 
 void DerivingNow(sqlite3_context* ctx, int, sqlite3_value**) {
   const Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
   sqlite3_result_int(ctx, c->deriving ? 1 : 0);
 }
 
+void GenerationNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  const Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
+  sqlite3_result_int64(ctx, c->generation);
+}
+
 // One round touched: shown to the settler first, then marked with each of `whats` (a SELECT
 // giving the column w).
 std::string Touch(const std::string& e, const std::string& r, const std::string& whats) {
-  return "SELECT ryvale_round_touched(" + e + ", " + r + ");"
-         "INSERT OR REPLACE INTO [確定待ちラウンド] SELECT " + e + ", " + r + ", w, 0 FROM (" +
-         whats + ") WHERE " + r + " BETWEEN 0 AND 2 AND " + e + " IS NOT NULL;";
+  return "SELECT ryvale_round_touched(" + e + ", " + r +
+         ");"
+         "INSERT OR REPLACE INTO [確定待ちラウンド] SELECT " +
+         e + ", " + r + ", w, 0, ryvale_round_generation() FROM (" + whats + ") WHERE " + r +
+         " BETWEEN 0 AND 2 AND " + e + " IS NOT NULL;";
 }
 
 std::string Only(What what) { return "SELECT " + std::to_string(what) + " AS w"; }
+
+// The round holds no mark `what` waiting for the settle. A trigger runs only then: a round is
+// marked once per transaction, not once per row, and a row write of a marked round costs one
+// look-up (a function keeping marks in memory would miss a statement or savepoint rolled back).
+std::string Unmarked(const std::string& e, const std::string& r, What what) {
+  return "NOT EXISTS (SELECT 1 FROM temp.[確定待ちラウンド] WHERE [種目ID] = " + e +
+         " AND [ラウンド] = " + r + " AND [変更] = " + std::to_string(what) +
+         " AND [確定済] = 0 AND [世代] = ryvale_round_generation())";
+}
 
 // Every round of the events `events` selects (from main.[マスタ_実施競技] AS e).
 std::string TouchEvents(const std::string& events, What what) {
@@ -99,9 +116,8 @@ std::string TouchEvents(const std::string& events, What what) {
       " (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2) AS k WHERE " +
       events;
   return "SELECT ryvale_round_touched(e.[ID], k.n)" + from +
-         ";INSERT OR REPLACE INTO [確定待ちラウンド] SELECT e.[ID], k.n, " +
-         std::to_string(what) + ", 0" + from +
-         ";";
+         ";INSERT OR REPLACE INTO [確定待ちラウンド] SELECT e.[ID], k.n, " + std::to_string(what) +
+         ", 0, ryvale_round_generation()" + from + ";";
 }
 
 // `a IS NOT b` for each column, byte for byte (a JET comparison would miss a change of case).
@@ -147,38 +163,56 @@ std::string Triggers() {
     sql += "CREATE TEMP TRIGGER IF NOT EXISTS [確定_" + name + "] " + when_on +
            (condition.empty() ? "" : " WHEN " + condition) + " BEGIN " + body + " END;";
   };
-  // A table of a round's rows: a row added or deleted, or a column read changed.
+  // Either round of a row changed (old and new) not yet marked `what`.
+  const auto either_unmarked = [](What what) {
+    return "(" + Unmarked("old.[種目ID]", "old.[ラウンド]", what) + " OR " +
+           Unmarked("new.[種目ID]", "new.[ラウンド]", what) + ")";
+  };
+  // A table of a round's rows: a row added or deleted, or a column read changed (`changed`: the
+  // condition on a changed row, which holds only where a round is still to be marked).
   const auto row_table = [&](const std::string& name, const std::string& table,
-                             std::string_view columns, const std::string& added,
-                             const std::string& changed) {
-    trigger(name + "_追加", "BEFORE INSERT ON main.[" + table + "]", "",
-            Touch("new.[種目ID]", "new.[ラウンド]", added));
-    trigger(name + "_削除", "BEFORE DELETE ON main.[" + table + "]", "",
-            Touch("old.[種目ID]", "old.[ラウンド]", added));
+                             std::string_view columns, What added, const std::string& changed,
+                             const std::string& changed_whats) {
+    trigger(name + "_追加", "BEFORE INSERT ON main.[" + table + "]",
+            Unmarked("new.[種目ID]", "new.[ラウンド]", added),
+            Touch("new.[種目ID]", "new.[ラウンド]", Only(added)));
+    trigger(name + "_削除", "BEFORE DELETE ON main.[" + table + "]",
+            Unmarked("old.[種目ID]", "old.[ラウンド]", added),
+            Touch("old.[種目ID]", "old.[ラウンド]", Only(added)));
     trigger(name + "_変更", "BEFORE UPDATE OF " + UpdateOf(columns) + " ON main.[" + table + "]",
-            AnyChanged(columns),
-            Touch("old.[種目ID]", "old.[ラウンド]", changed) +
-                Touch("new.[種目ID]", "new.[ラウンド]", changed));
+            changed,
+            Touch("old.[種目ID]", "old.[ラウンド]", changed_whats) +
+                Touch("new.[種目ID]", "new.[ラウンド]", changed_whats));
   };
   // Results and winds: whatever changes in them is the round's results; what the ranking works
-  // out of them, written by the ranking, changes nothing the settle reads.
-  row_table("記録", "マスタ_トラック記録", kColumnsRead[0].second, Only(kResults),
+  // out of them, written by the ranking, changes nothing the settle reads. The ranking writes
+  // those columns alone, row by row, and no trigger runs for it at all (one that runs only to
+  // find nothing to do costs a sub-program and a statement journal a row); a writer that clears
+  // them clears facts with them, and a whole row written changing only them still marks.
+  row_table("記録", "マスタ_トラック記録", kResultFacts, kResults,
+            "(" + AnyChanged(kResultFacts) + " OR (" + AnyChanged(kRankedColumns) +
+                " AND NOT ryvale_round_deriving())) AND " + either_unmarked(kResults),
             Only(kResults));
-  sql = ReplaceOnce(sql, AnyChanged(kColumnsRead[0].second),
-                    "(" + AnyChanged(kResultFacts) + " OR (" + AnyChanged(kRankedColumns) +
-                        " AND NOT ryvale_round_deriving()))");
-  row_table("風", "マスタ_トラック風", kColumnsRead[1].second, Only(kResults), Only(kResults));
+  row_table("風", "マスタ_トラック風", kColumnsRead[1].second, kResults,
+            AnyChanged(kColumnsRead[1].second) + " AND " + either_unmarked(kResults),
+            Only(kResults));
   // Entries: the group and the roll call each say so; a slot or its athlete, who holds it.
-  const auto entry_what = [](const char* who) {
-    return "SELECT 2 AS w WHERE old.[集計部門] IS NOT new.[集計部門] COLLATE BINARY"
-           " UNION ALL SELECT 3 WHERE old.[参考記録] IS NOT new.[参考記録] COLLATE BINARY"
-           " UNION ALL SELECT 4 WHERE " +
-           AnyChanged(std::string("種目ID ラウンド 組 レーン ") + who);
+  const auto entry_changed = [&](const std::string& who) {
+    const std::string group = "old.[集計部門] IS NOT new.[集計部門] COLLATE BINARY";
+    const std::string roll_call = "old.[参考記録] IS NOT new.[参考記録] COLLATE BINARY";
+    const std::string slot = AnyChanged("種目ID ラウンド 組 レーン " + who);
+    return std::pair{"(" + group + " AND " + either_unmarked(kGroup) + ") OR (" + roll_call +
+                         " AND " + either_unmarked(kRollCall) + ") OR (" + slot + " AND " +
+                         either_unmarked(kEntrant) + ")",
+                     "SELECT 2 AS w WHERE " + group + " UNION ALL SELECT 3 WHERE " + roll_call +
+                         " UNION ALL SELECT 4 WHERE " + slot};
   };
-  row_table("個人", "マスタ_エントリー", kColumnsRead[2].second, Only(kEntrant),
-            entry_what("ナンバー 競技者名"));
-  row_table("リレー", "マスタ_Rエントリー", kColumnsRead[3].second, Only(kEntrant),
-            entry_what("チーム名"));
+  const auto [single_changed, single_whats] = entry_changed("ナンバー 競技者名");
+  row_table("個人", "マスタ_エントリー", kColumnsRead[2].second, kEntrant, single_changed,
+            single_whats);
+  const auto [relay_changed, relay_whats] = entry_changed("チーム名");
+  row_table("リレー", "マスタ_Rエントリー", kColumnsRead[3].second, kEntrant, relay_changed,
+            relay_whats);
 
   // The event's settings: every round of it.
   const std::string timing = "タイム表示 計測単位0 計測単位1 計測単位2";
@@ -199,10 +233,12 @@ std::string Triggers() {
   // The meet records: every round of the events of the record's name, and the words of its
   // master kept, as a record deleted or moved takes its words off rows.
   const std::string body_columns(kColumnsRead[6].second);
-  trigger("大会記録_追加", "BEFORE INSERT ON main.[マスタ_大会記録本体]", "",
-          TouchEvents("e.[種目名] = new.[種目名]", kRecords) + KeepWords("h.[ID] = new.[マスタID]"));
-  trigger("大会記録_削除", "BEFORE DELETE ON main.[マスタ_大会記録本体]", "",
-          TouchEvents("e.[種目名] = old.[種目名]", kRecords) + KeepWords("h.[ID] = old.[マスタID]"));
+  trigger(
+      "大会記録_追加", "BEFORE INSERT ON main.[マスタ_大会記録本体]", "",
+      TouchEvents("e.[種目名] = new.[種目名]", kRecords) + KeepWords("h.[ID] = new.[マスタID]"));
+  trigger(
+      "大会記録_削除", "BEFORE DELETE ON main.[マスタ_大会記録本体]", "",
+      TouchEvents("e.[種目名] = old.[種目名]", kRecords) + KeepWords("h.[ID] = old.[マスタID]"));
   trigger("大会記録_変更",
           "BEFORE UPDATE OF " + UpdateOf(body_columns) + " ON main.[マスタ_大会記録本体]",
           AnyChanged(body_columns),
@@ -216,7 +252,8 @@ std::string Triggers() {
           TouchEvents(of_master, kRecords) + KeepWords("h.[ID] = old.[ID]"));
   trigger("記録マスタ_変更",
           "BEFORE UPDATE OF " + UpdateOf(header_columns) + " ON main.[マスタ_大会記録ヘッダ]",
-          AnyChanged(header_columns), TouchEvents(of_master, kRecords) + KeepWords("h.[ID] = old.[ID]"));
+          AnyChanged(header_columns),
+          TouchEvents(of_master, kRecords) + KeepWords("h.[ID] = old.[ID]"));
 
   // The excluded ranking group: every track round of the meet.
   const std::string track = "e.[種目種類] IN (0, 1)";
@@ -283,10 +320,14 @@ int OnCommit(void* data) {
     c->drop_marks = true;
   }
   c->before.clear();
+  ++c->generation;
   return 0;
 }
 
-void OnRollback(void* data) { static_cast<Connection*>(data)->before.clear(); }
+void OnRollback(void* data) {
+  static_cast<Connection*>(data)->before.clear();
+  ++static_cast<Connection*>(data)->generation;
+}
 
 }  // namespace
 
@@ -318,9 +359,20 @@ bool Install(Database& db) {
   if (rc != SQLITE_OK) throw DbError(rc, sqlite3_errmsg(h));
   auto* kept_too = new std::shared_ptr<Connection>(c);
   const int rc2 = sqlite3_create_function_v2(
-      h, "ryvale_round_deriving", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_too, DerivingNow, nullptr,
-      nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
+      h, "ryvale_round_deriving", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_too, DerivingNow,
+      nullptr, nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
   if (rc2 != SQLITE_OK) throw DbError(rc2, sqlite3_errmsg(h));
+  auto* kept_as_well = new std::shared_ptr<Connection>(c);
+  const int rc3 = sqlite3_create_function_v2(
+      h, "ryvale_round_generation", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_as_well, GenerationNow,
+      nullptr, nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
+  if (rc3 != SQLITE_OK) throw DbError(rc3, sqlite3_errmsg(h));
+  // Every write that runs a trigger keeps a statement journal, and SQLite puts one that outgrows
+  // 64 KiB in a file: kept in memory, with the marks, a large import writes no temporary file.
+  // Set while the connection holds no TEMP object, which a change of it would drop.
+  if (!db.QueryInt("SELECT 1 FROM sqlite_temp_master LIMIT 1")) {
+    db.ExecScript("PRAGMA temp_store=MEMORY");
+  }
   db.ExecScript(std::string(kTables) + Triggers());
   sqlite3_commit_hook(h, OnCommit, c.get());
   sqlite3_rollback_hook(h, OnRollback, c.get());
@@ -354,8 +406,9 @@ std::vector<std::string> FormerWords(Database& db) {
 
 void Unmark(Database& db, const RoundKey& round) {
   if (!db.marks()) return;
-  db.Execute("UPDATE temp.[確定待ちラウンド] SET [確定済] = 1 WHERE [種目ID] = ? AND [ラウンド] = ?",
-             round.first, round.second);
+  db.Execute(
+      "UPDATE temp.[確定待ちラウンド] SET [確定済] = 1 WHERE [種目ID] = ? AND [ラウンド] = ?",
+      round.first, round.second);
 }
 
 void UnmarkAll(Database& db) {

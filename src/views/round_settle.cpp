@@ -3,6 +3,7 @@
 #include "views/round_settle.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,9 +44,17 @@ void RaiseCounterForRecords(Database& db, int32_t event_id, int16_t round, int64
              event_id);
 }
 
+// Whether every change marked is one of `whats` (a round settled by hand has none: everything).
+bool MarkedOnly(const round_marks::Mark& m, std::initializer_list<What> whats) {
+  return !m.what.empty() && std::all_of(m.what.begin(), m.what.end(), [&](What w) {
+    return std::find(whats.begin(), whats.end(), w) != whats.end();
+  });
+}
+
 void SettleMarks(Database& db, const std::vector<round_marks::Mark>& marks,
                  const std::vector<std::string>& former_words) {
   std::vector<Mod0110::TrackRound> track;
+  std::vector<Mod0110::TrackRound> rows_changed;
   std::set<int32_t> field_done;
   for (const round_marks::Mark& m : marks) {
     const std::optional<int64_t> kind = KindOf(db, m.event_id);
@@ -58,13 +67,19 @@ void SettleMarks(Database& db, const std::vector<round_marks::Mark>& marks,
                                   m.event_id, m.round)) {
       continue;
     }
-    const int written =
-        WorkOutRecordRemarks(db, m.event_id, *kind == 2 ? int16_t{2} : m.round, former_words);
-    const bool records_alone =
-        !m.what.empty() && std::all_of(m.what.begin(), m.what.end(),
-                                       [](What w) { return w == round_marks::kRecords; });
-    if (written > 0 && records_alone) RaiseCounterForRecords(db, m.event_id, m.round, *kind);
-    if (*kind < 2) track.push_back({m.event_id, m.round});
+    // Only what the marked facts can change is worked out: the records change remarks alone;
+    // 通過着・通過プラス and the excluded group change who goes on and the ranks alone.
+    const bool records_alone = MarkedOnly(m, {round_marks::kRecords});
+    const bool ranks_alone = MarkedOnly(m, {round_marks::kQualifying, round_marks::kExcluded});
+    if (!ranks_alone) {
+      const int written =
+          WorkOutRecordRemarks(db, m.event_id, *kind == 2 ? int16_t{2} : m.round, former_words);
+      if (written > 0 && records_alone) RaiseCounterForRecords(db, m.event_id, m.round, *kind);
+    }
+    if (*kind < 2 && !records_alone) {
+      track.push_back({m.event_id, m.round});
+      if (!ranks_alone) rows_changed.push_back({m.event_id, m.round});
+    }
   }
   // A failure goes to the writer whose commit this is, and the meet stays as it was.
   // A few rounds at a time: the ranking reads its rounds' rows up front, and a large import marks
@@ -75,7 +90,7 @@ void SettleMarks(Database& db, const std::vector<round_marks::Mark>& marks,
         track.begin() + static_cast<std::ptrdiff_t>(std::min(track.size(), at + kRoundsAtOnce));
     Mod0110::RankRounds(db, {track.begin() + static_cast<std::ptrdiff_t>(at), end});
   }
-  for (const Mod0110::TrackRound& r : track) EndHeldAsideOnRows(db, r.eventId, r.round);
+  for (const Mod0110::TrackRound& r : rows_changed) EndHeldAsideOnRows(db, r.eventId, r.round);
 }
 
 class CommitSettle final : public round_marks::Settler {

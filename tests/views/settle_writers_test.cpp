@@ -42,6 +42,11 @@ namespace {
 
 constexpr int kRelay = 16;
 
+// The time of 104 (heat 1, lane 4) of the 100m's heats.
+constexpr const char* kTimeOf104 =
+    "UPDATE [マスタ_トラック記録] SET [記録] = ? WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1"
+    " AND [レーン] = 4";
+
 const std::string kNoticeEnd = "決勝はすでに編成されています。編成し直しますか？";
 
 class SettleWriters;
@@ -265,6 +270,24 @@ TEST_P(SettleWriters, LeaveTheRoundsTheyTouchSettled) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// A writer of the test's own that leaves 104 at 10.12 in one transaction of its `writes`: 104
+// now goes on in 203's place, and the notice says so once the save is committed.
+Writer OwnWriterOf104(const char* tag, const char* what, std::function<void(Database&)> writes) {
+  return Writer{tag,
+                what,
+                [writes](SettleWriters& t) {
+                  Transaction tx(t.db_);
+                  writes(t.db_);
+                  tx.Commit();
+                  views::TellNextRound(t.db_);
+                },
+                {},
+                std::set<int64_t>{101, 102, 104, 103, 201, 202},
+                {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
+                 kNoticeEnd}};
+}
+
 namespace ec = views::entry_col;
 namespace rc = views::result_col;
 
@@ -421,22 +444,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "203 選手203（陸上部）\n" +
                 kNoticeEnd}},
         // A writer of the test's own: a time written in a transaction, nothing more.
-        Writer{"WriterOfTheTestsOwn",
-               "a writer that knows nothing of the settle",
-               [](SettleWriters& t) {
-                 Transaction tx(t.db_);
-                 t.db_.Execute(
-                     "UPDATE [マスタ_トラック記録] SET [記録] = 1012 WHERE [種目ID] = ?"
-                     " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 4",
-                     SettleWriters::kEvent);
-                 tx.Commit();
-                 views::TellNextRound(t.db_);
-               },
-               {},
-               std::set<int64_t>{101, 102, 104, 103, 201, 202},
-               {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
-                "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
-                kNoticeEnd}}),
+        OwnWriterOf104("WriterOfTheTestsOwn", "a writer that knows nothing of the settle",
+                       [](Database& db) { db.Execute(kTimeOf104, 1012, SettleWriters::kEvent); }),
+        // A round is marked once per transaction: a mark a savepoint took back with its write,
+        // or one the settle took in the middle, is made again by the next write.
+        OwnWriterOf104(
+            "MarkTakenBackWithItsSavepoint",
+            "a time written again after a savepoint was rolled back over its first write",
+            [](Database& db) {
+              {
+                Transaction inner(db);
+                db.Execute(kTimeOf104, 1012, SettleWriters::kEvent);
+                inner.Rollback();
+              }
+              db.Execute(kTimeOf104, 1012, SettleWriters::kEvent);
+            }),
+        OwnWriterOf104("WrittenAgainAfterASettleInTheMiddle",
+                       "a time written again after the round was settled inside the transaction",
+                       [](Database& db) {
+                         db.Execute(kTimeOf104, 1500, SettleWriters::kEvent);
+                         views::SettleMarkedRounds(db);
+                         db.Execute(kTimeOf104, 1012, SettleWriters::kEvent);
+                       })),
     [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.tag); });
 
 // A test counting a connection's commits counts them where they run (support/commit_count.h), and
