@@ -603,8 +603,7 @@ void AthleteRows::HoldOwn(int kind, int64_t event_id) {
     for (const char* c : kOwnColumns[static_cast<size_t>(kind)]) {
       if (c && db_.ColumnExists(kEntryTables[kind], c)) columns.push_back(c);
     }
-    if (kind == 1 && runner_readings_.empty() &&
-        db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
+    if (kind == 1 && runner_readings_.empty() && db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
       for (int n = 1; n <= 8; ++n) runner_readings_.push_back("競技者名カナ" + std::to_string(n));
     }
   }
