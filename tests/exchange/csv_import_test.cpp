@@ -95,6 +95,15 @@ class CsvImportTest : public test::ImportTest {
     return imp_->Data_Import(test::Sjis(lines, eol), hooks);
   }
   std::string Errors() const { return imp_->ImportErrorText(); }
+  // The long jump's results file of 401, 402 and 403 in trial orders 1 to 3 (7.10, 7.00, 6.90),
+  // read into a long jump without jumpers.
+  void ThreeJumpers() {
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    ASSERT_TRUE(Import({"一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
+                        "一般男子,走幅跳,決勝,1,2,2,402,跳乙,,,,,,7.00,",
+                        "一般男子,走幅跳,決勝,1,3,3,403,跳丙,,,,,,6.90,"}));
+    ASSERT_EQ(Errors(), "");
+  }
   std::string Ev(const std::string& name, const std::string& col) {
     return Text("SELECT IFNULL([" + col + "], '<null>') FROM [マスタ_実施競技] WHERE [種目名] = '" +
                 name + "'");
@@ -1031,11 +1040,7 @@ TEST_F(CsvImportTest, AJumperMovedWhileHisOwnOrderStaysIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    db_.Execute("DELETE FROM [マスタ_フィールド]");
-    ASSERT_TRUE(Import({"一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
-                        "一般男子,走幅跳,決勝,1,2,2,402,跳乙,,,,,,7.00,",
-                        "一般男子,走幅跳,決勝,1,3,3,403,跳丙,,,,,,6.90,"}));
-    ASSERT_EQ(Errors(), "");
+    ASSERT_NO_FATAL_FAILURE(ThreeJumpers());
     EXPECT_EQ(Import(c.lines), c.taken);
     EXPECT_EQ(Errors(), c.errors);
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順] || ':' || [ナンバー] || ':'"
@@ -1064,11 +1069,7 @@ TEST_F(CsvImportTest, AnEntryFileReadAgainOverFieldResultsLeavesPlacesFromOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    db_.Execute("DELETE FROM [マスタ_フィールド]");
-    ASSERT_TRUE(Import({"一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
-                        "一般男子,走幅跳,決勝,1,2,2,402,跳乙,,,,,,7.00,",
-                        "一般男子,走幅跳,決勝,1,3,3,403,跳丙,,,,,,6.90,"}));
-    ASSERT_EQ(Errors(), "");
+    ASSERT_NO_FATAL_FAILURE(ThreeJumpers());
     prompter_.message_answers = {MsgAnswer::kYes};
     ASSERT_TRUE(Import(c.lines));
     EXPECT_EQ(Errors(), "");
