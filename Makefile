@@ -40,6 +40,7 @@ window-soak: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ryvale_gui_tests
 	QT_QPA_PLATFORM=offscreen WINDOW_SOAK_SEED="$(WINDOW_SOAK_SEED)" \
 	  WINDOW_SOAK_ACTIONS="$(or $(WINDOW_SOAK_ACTIONS),200)" WINDOW_SOAK_RUNS="$(WINDOW_SOAK_RUNS)" \
+	  WINDOW_SOAK_PLANT="$(WINDOW_SOAK_PLANT)" \
 	  $(BUILD_DIR)/ryvale_gui_tests --gtest_filter=WindowSoak.Run
 
 # libFuzzer harnesses of fuzz/, built with clang and the sanitizers in a folder of their own;

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <utility>
 
-#include "core/planted.h"
+#include "core/fault_plant.h"
 #include "core/result_values.h"
 #include "core/schema.h"
 
@@ -532,8 +532,8 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
 
 bool PlaceGivenUp(Database& db, int64_t row_id) {
   // (Put back: every such place taken for one a status gave up, as a file that kept nothing.)
-  const bool kept = schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) &&
-                    !RYVALE_PLANTED_FAULT("forgotten-places");
+  const bool kept =
+      schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15);
   return db
       .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
                             " WHERE r.[ID] = ? AND") +

@@ -47,6 +47,7 @@
 #include <random>
 
 #include "core/entry_slots.h"
+#include "core/fault_plant.h"
 #include "core/result_values.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/photo_finish_port.h"
@@ -473,6 +474,14 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
 
 // The long form (`make window-soak`), or one replay; skipped without them.
 TEST_F(WindowSoak, Run) {
+  // A mended fault put back for this run (core/fault_plant.h), to see the soak find it again.
+  struct Plant {
+    Plant() {
+      const char* n = std::getenv("WINDOW_SOAK_PLANT");
+      fault_plant::planted = n && *n ? std::stoi(n) : 0;
+    }
+    ~Plant() { fault_plant::planted = 0; }
+  } plant;
   if (const char* replay = std::getenv("WINDOW_SOAK_REPLAY")) {
     Check(Parse(replay), "the replay");
     PrintTally();

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
-#include "core/planted.h"
+#include "core/fault_plant.h"
 
 namespace ryvale::gui {
 
@@ -43,7 +43,7 @@ void MenuClickThrough::Watch(QMenu* menu) {
 bool MenuClickThrough::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonPress || closing_) return false;
   // Put back: the click only closes the menu.
-  if (RYVALE_PLANTED_FAULT("menu-keeps-editor")) return false;
+  if (::ryvale::fault_plant::Planted(12)) return false;
   auto* menu = qobject_cast<QMenu*>(watched);
   const auto* press = static_cast<QMouseEvent*>(event);
   // The right button closes the menu only, as before: it would open another over the closing one.

@@ -17,7 +17,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/planted.h"
+#include "core/fault_plant.h"
 #include "gui/core/twips.h"
 #include "gui/core/typed_ahead.h"
 
@@ -221,7 +221,7 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
     // Alt, or Alt and a menu's letter: the menu bar gives the keyboard back to this editor when
     // it is left, with what was typed still in it; a command chosen there passes the view gate.
     // (Put back: the editor kept open as it was, the next keys joined to its text.)
-    if (object == view_.open_editor_ && !RYVALE_PLANTED_FAULT("menu-keeps-editor"))
+    if (object == view_.open_editor_ && !::ryvale::fault_plant::Planted(12))
       view_.left_for_menu_ = true;
     return false;
   }

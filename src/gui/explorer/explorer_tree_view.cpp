@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/error.h"
-#include "core/planted.h"
+#include "core/fault_plant.h"
 #include "gui/core/boxes_shown.h"
 #include "gui/explorer/node_images.h"
 
@@ -149,7 +149,7 @@ void ExplorerTreeView::mousePressEvent(QMouseEvent* e) {
   // An open cell is saved (or named) before the explorer takes the keyboard or marks a node, so
   // that a box the save brings comes first; the button then comes up over the box, and a view's
   // node is chosen here, not at a release that never comes.
-  if (RYVALE_PLANTED_FAULT("view-after-notice")) {
+  if (::ryvale::fault_plant::Planted(11)) {
     // The view left where it was after a box the save brought, the node marked all the same.
     BoxesShown boxes;
     if (press_gate_ && !press_gate_()) return;
