@@ -66,7 +66,9 @@ void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot,
       std::exchange(d.affiliation, Mod0000::WidenShortText(d.affiliation));
   MatchOptions o = EntryMatch();
   o.affiliation_widened = true;
-  const bool outside = c.matcher.Match(c.master, d, o);
+  // A line naming nobody (an empty slot of a start list) leaves its slot empty, not outside.
+  const bool nobody = !bib && Mod0000::TrimSpaces(d.name).empty();
+  const bool outside = !nobody && c.matcher.Match(c.master, d, o);
   CompetitorData columns = d;
   columns.grade = std::string(TrimBlankView(d.grade));
   if (!widen_affiliation) columns.affiliation = affiliation;
@@ -108,8 +110,7 @@ void EntryRelay(RowContext& c, const EntryLine& l) {
   const bool readings = SchemaAtLeast("2008/01/01");
   if (!has_team) {
     if (c.athletes) {
-      c.athletes->Enter(views::EntryRow::kRelay, slot,
-                        Mod0000::WidenShortText(Str(l.affiliation)));
+      c.athletes->Enter(views::EntryRow::kRelay, slot, Mod0000::WidenShortText(Str(l.affiliation)));
     }
     c.db.Execute(
         "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ?, [集計部門] = ? WHERE [ID] "
@@ -732,9 +733,8 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
                   Opt(rows.Text(i, col::kAffiliationReading)),
                   Opt(rows.Text(i, col::kPrefecture)),
                   Opt(rows.Text(i, col::kGroup))};
-      RowContext c{db_,         sql,       *matcher_,
-                   error_text_, positions, e.id,
-                   round,       e.master,  e.kind == 0 ? &slots : nullptr,
+      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master,
+                   e.kind == 0 ? &slots : nullptr,
                    // Plant 5: what an entrant owns left on the slot he leaves.
                    fault_plant::Planted(5) ? nullptr : athletes_.get()};
       const size_t errors_before = error_text_.size();

@@ -968,6 +968,46 @@ TEST_F(CsvImportTest, AnEntrantOnTwoLinesIsEnteredOnce) {
             "4");
 }
 
+// A line of a heat's lane or of a trial order that names nobody, as the program's own start list
+// writes an empty slot, leaves the slot empty: nobody there is outside the master, whether the
+// event has a master or not, and whether the slot held an entrant before or was empty already.
+TEST_F(CsvImportTest, ALineNamingNobodyLeavesItsSlotEmptyAndInsideTheMaster) {
+  for (const bool master : {false, true}) {
+    SCOPED_TRACE(master ? "with a master" : "without a master");
+    db_.Execute("DELETE FROM [マスタ_エントリー]");
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    if (master) {
+      AddMaster(1, {{101, "甲 一"}});
+      db_.Execute(
+          "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+          "('一般男子', '100m', 1, 1), ('一般男子', '走幅跳', 2, 1)");
+    }
+    const auto file = [](const std::string& second_lane, const std::string& second_jumper) {
+      return std::vector<std::string>{
+          "一般男子,男,100m,1,1,0,101,甲 一,,,,,,",
+          "一般男子,男,100m,1,2,0," + second_lane + ",,,,,,",
+          "一般男子,男,100m,1,3,0,,,,,,,,",
+          "一般男子,男,走幅跳,,1,0,201,跳 一,,,,,,",
+          "一般男子,男,走幅跳,,2,0," + second_jumper + ",,,,,,",
+          "一般男子,男,走幅跳,,3,0,,,,,,,,",
+      };
+    };
+    ASSERT_TRUE(Import(file("102,乙 二", "202,跳 二")));
+    // Read again with the two who stood second withdrawn: their slots are written empty.
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    ASSERT_TRUE(Import(file(",", ",")));
+    EXPECT_EQ(Errors(), "");
+    for (const char* table : {"マスタ_エントリー", "マスタ_フィールド"}) {
+      EXPECT_EQ(Text(std::string("SELECT IFNULL(GROUP_CONCAT(IFNULL([ナンバー], '-') || ':' ||"
+                                 " [マスタ外], ' '), '') FROM (SELECT * FROM [") +
+                     table + "] WHERE [競技者名] IS NULL ORDER BY [ID])"),
+                "-:0 -:0")
+          << table;
+    }
+  }
+}
+
 // Two result lines for one heat and lane, one relay lane or one trial order: the later is
 // refused, naming the earlier, runner lines and all, and nothing of it is written: the earlier
 // athlete keeps his slot, his result and his place alone.
