@@ -481,7 +481,8 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
 }
 
 // An entry file read again over results, はい to erase them: no result row of a heat follows an
-// entrant to the lane the file puts him in, moved or not (no place without a time beside him), and
+// entrant to the lane the file puts him in, moved, kept or withdrawn (no place without a time
+// beside him, none kept on the lane he left), and
 // the marks of the jumpers it does not name are placed again from 1. Judged by the stored rows.
 TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheMarksLeftFrom1) {
   const std::string m100 = "一般男子,男,100m,1,";
@@ -503,6 +504,10 @@ TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheM
        {m100 + "1," + m102, m100 + "3," + m101},
        ""},
       {"101 and 102 in their lanes", Kind::kRunners, {m100 + "1," + m101, m100 + "2," + m102}, ""},
+      // A runner withdrawn: the lane he left keeps no place above the runner who stays.
+      {"101, 1st, withdrawn", Kind::kRunners, {m100 + "2," + m102}, ""},
+      {"102, 2nd, withdrawn", Kind::kRunners, {m100 + "1," + m101}, ""},
+      {"広島大学, 1st, withdrawn", Kind::kTeams, {relay + "2,0,,,,,岡山ＡＣ,,岡山,"}, ""},
       {"岡山ＡＣ moved to lane 3",
        Kind::kTeams,
        {relay + "1,0,,,,,広島大学,,広島,高校", relay + "3,0,,,,,岡山ＡＣ,,岡山,"},
