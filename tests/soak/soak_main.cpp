@@ -53,10 +53,9 @@ struct OpenFault {
 const std::vector<OpenFault> kShortRunLeavesOut = {};
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind that acts in
-// a hundred steps (all but finetime) and to pass: runs 2, 6, 9, 12, 13 and 18 meet the open faults
-// of the entry file read again over a heat with results (a status set aside surviving its 記録を
-// 消去; the row of a withdrawn runner left among the places, see the developer page), which
-// leaving entrycsv out would not play at all.
+// a hundred steps (all but finetime) and to pass: runs 9 and 18 meet the open fault of the entry
+// file read again that leaves a withdrawn entrant's slot marked マスタ外 (see the developer page),
+// which leaving entrycsv out would not play at all.
 const uint64_t kShortRuns[] = {1, 3, 4, 7};
 constexpr int kShortSteps = 100;
 
