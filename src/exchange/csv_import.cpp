@@ -66,7 +66,10 @@ void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot,
       std::exchange(d.affiliation, Mod0000::WidenShortText(d.affiliation));
   MatchOptions o = EntryMatch();
   o.affiliation_widened = true;
-  const bool outside = c.matcher.Match(c.master, d, o);
+  // A line naming nobody (a lane a start list leaves empty) leaves the slot nobody's, not one
+  // typed in.
+  const bool nobody = !bib && TrimBlankView(d.name).empty();
+  const bool outside = !nobody && c.matcher.Match(c.master, d, o);
   CompetitorData columns = d;
   columns.grade = std::string(TrimBlankView(d.grade));
   if (!widen_affiliation) columns.affiliation = affiliation;

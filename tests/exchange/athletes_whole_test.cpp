@@ -333,8 +333,8 @@ TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndRea
 // An entry file read again puts each athlete where it says, and what is his own that the file does
 // not carry goes with him: his roll call, a team's reading the file leaves empty (moved or not),
 // and a team's runners' readings stay with the runners the file names. One who comes onto a slot
-// takes none of its former athlete's, and a slot the file leaves empty keeps nothing of the
-// athlete who withdrew. Judged by the stored slots and by the
+// takes none of its former athlete's, and a slot the file leaves empty, or names nobody on, keeps
+// nothing of the athlete who withdrew and is not one typed in (マスタ外). Judged by the stored slots and by the
 // heat checker of the results view, which prints a 欠場.
 TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheirAthlete) {
   const std::string m100 = "一般男子,男,100m,1,";
@@ -357,6 +357,11 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
       {"101, called 欠場, withdrawn",
        Kind::kRunners,
        {m100 + "2,0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,"},
+       "2:102:-:-:ﾋﾛｼﾏﾀﾞｲ ",
+       "2:102 "},
+      {"101 withdrawn, his lane's line left empty as the start list writes it",
+       Kind::kRunners,
+       {m100 + "1,0,,,,,,,,", m100 + "2,0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,"},
        "2:102:-:-:ﾋﾛｼﾏﾀﾞｲ ",
        "2:102 "},
       {"広島大学, called 欠場, and 岡山ＡＣ, called 出場 with four runners, exchanging lanes",
@@ -406,8 +411,8 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
               : "SELECT [レーン] || ':' || IFNULL([ナンバー], '-') || ':' || IFNULL([集計部門], '-')"
                 " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([所属カナ], '-')"
                 " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND ([ナンバー] IS NOT NULL OR"
-                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL)"
-                " ORDER BY [レーン]");
+                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL"
+                " OR [マスタ外] <> 0) ORDER BY [レーン]");
     st.BindAll(teams ? relay_ : track_);
     while (st.Step()) slots += st.Text(0) + " ";
     st = Statement();
