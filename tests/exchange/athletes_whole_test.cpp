@@ -333,8 +333,8 @@ TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndRea
 // An entry file read again puts each athlete where it says, and what is his own that the file does
 // not carry goes with him: his roll call, a team's reading the file leaves empty (moved or not),
 // and a team's runners' readings stay with the runners the file names. One who comes onto a slot
-// takes none of its former athlete's, and a slot the file leaves empty keeps nothing of the
-// athlete who withdrew. Judged by the stored slots and by the
+// takes none of its former athlete's, and a slot the file leaves empty, or names nobody on, keeps
+// nothing of the athlete who withdrew and is not one typed in (マスタ外). Judged by the stored slots and by the
 // heat checker of the results view, which prints a 欠場.
 TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheirAthlete) {
   const std::string m100 = "一般男子,男,100m,1,";
@@ -357,6 +357,11 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
       {"101, called 欠場, withdrawn",
        Kind::kRunners,
        {m100 + "2,0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,"},
+       "2:102:-:-:ﾋﾛｼﾏﾀﾞｲ ",
+       "2:102 "},
+      {"101 withdrawn, his lane's line left empty as the start list writes it",
+       Kind::kRunners,
+       {m100 + "1,0,,,,,,,,", m100 + "2,0,102,鈴木 一郎,,2,広島大,ﾋﾛｼﾏﾀﾞｲ,広島,"},
        "2:102:-:-:ﾋﾛｼﾏﾀﾞｲ ",
        "2:102 "},
       {"広島大学, called 欠場, and 岡山ＡＣ, called 出場 with four runners, exchanging lanes",
@@ -406,8 +411,8 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
               : "SELECT [レーン] || ':' || IFNULL([ナンバー], '-') || ':' || IFNULL([集計部門], '-')"
                 " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([所属カナ], '-')"
                 " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND ([ナンバー] IS NOT NULL OR"
-                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL)"
-                " ORDER BY [レーン]");
+                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL"
+                " OR [マスタ外] <> 0) ORDER BY [レーン]");
     st.BindAll(teams ? relay_ : track_);
     while (st.Step()) slots += st.Text(0) + " ";
     st = Statement();
@@ -481,7 +486,8 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
 }
 
 // An entry file read again over results, はい to erase them: no result row of a heat follows an
-// entrant to the lane the file puts him in, moved or not (no place without a time beside him), and
+// entrant to the lane the file puts him in, moved, kept or withdrawn (no place without a time
+// beside him, none kept on the lane he left), and
 // the marks of the jumpers it does not name are placed again from 1. Judged by the stored rows.
 TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheMarksLeftFrom1) {
   const std::string m100 = "一般男子,男,100m,1,";
@@ -503,6 +509,10 @@ TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheM
        {m100 + "1," + m102, m100 + "3," + m101},
        ""},
       {"101 and 102 in their lanes", Kind::kRunners, {m100 + "1," + m101, m100 + "2," + m102}, ""},
+      // A runner withdrawn: the lane he left keeps no place above the runner who stays.
+      {"101, 1st, withdrawn", Kind::kRunners, {m100 + "2," + m102}, ""},
+      {"102, 2nd, withdrawn", Kind::kRunners, {m100 + "1," + m101}, ""},
+      {"広島大学, 1st, withdrawn", Kind::kTeams, {relay + "2,0,,,,,岡山ＡＣ,,岡山,"}, ""},
       {"岡山ＡＣ moved to lane 3",
        Kind::kTeams,
        {relay + "1,0,,,,,広島大学,,広島,高校", relay + "3,0,,,,,岡山ＡＣ,,岡山,"},

@@ -53,10 +53,8 @@ struct OpenFault {
 const std::vector<OpenFault> kShortRunLeavesOut = {};
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind that acts in
-// a hundred steps (all but finetime) and to pass: runs 2, 6, 9, 12, 13 and 18 meet the open faults
-// of the entry file read again over a heat with results (a status set aside surviving its 記録を
-// 消去; the row of a withdrawn runner left among the places, see the developer page), which
-// leaving entrycsv out would not play at all.
+// a hundred steps (all but finetime) and to pass: run 18 meets the open fault of 集計除外部門 in the
+// federation files read back (see the developer page), which leaving a kind out would not play.
 const uint64_t kShortRuns[] = {1, 3, 4, 7};
 constexpr int kShortSteps = 100;
 
