@@ -28,6 +28,7 @@
 #include "output/excel/field_input.h"
 #include "output/results_csv.h"
 #include "output/web/web_writer.h"
+#include "setup/competition_settings.h"
 #include "support/build_paths.h"
 #include "support/results_lines.h"
 
@@ -207,6 +208,13 @@ class OwnFilesReadBack : public test::ImportTest {
     EXPECT_TRUE(same.empty()) << same;
     if (!fresh_too) return;
     Database fresh = Meet("ffresh" + tag, false);
+    // No file carries the excluded division: the operator gives the new competition the meet's.
+    if (extras.groups && std::string(extras.excluded) != "オープン") {
+      setup::CompetitionSettingsForm settings(fresh);
+      ASSERT_TRUE(settings.Form_Load());
+      settings.SetValue("集計除外部門", extras.excluded);
+      ASSERT_TRUE(settings.cmdOK_Click());
+    }
     {
       FederationImport imp(fresh);
       ASSERT_TRUE(imp.RunBytes(files));
@@ -263,7 +271,6 @@ std::string Standing(Database& db, const char* event, int round) {
   return out;
 }
 
-
 // The results CSV with all sixteen option sets.
 TEST_F(OwnFilesReadBack, TheResultsCsv) {
   for (int bits = 0; bits < 16; ++bits) ResultsCsvReadsBack({}, bits, std::to_string(bits));
@@ -289,6 +296,7 @@ TEST_F(OwnFilesReadBack, GroupsReservesAndRoadRaces) {
   };
   const Case cases[] = {
       {"集計部門", {.groups = true}},
+      {"集計除外部門 高校", {.groups = true, .excluded = "高校"}},
       {"補欠", {.reserves = true}},
       {"ロード", {.road_races = true}},
   };
