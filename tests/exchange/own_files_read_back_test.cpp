@@ -178,13 +178,15 @@ class OwnFilesReadBack : public test::ImportTest {
   // not carry (affiliation readings, a road race's runner positions), under the same events
   // and headings, and the entrants keep their groups; without `fresh`, only into their meet.
   void FederationFilesReadBack(const test::OwnFilesExtras& extras, int option,
-                               const std::string& tag, bool fresh_too = true) {
+                               const std::string& tag, bool fresh_too = true,
+                               const std::function<void(Database&)>& alter = {}) {
     const int overall = option % 3;
     const bool prefecture = option / 3 % 2;
     const bool trials = option / 6;
     SCOPED_TRACE("overall " + std::to_string(overall) + (prefecture ? " 都道府県省略時設定" : "") +
                  (trials ? " 試技内容" : ""));
     Database meet = Meet("fsame" + tag, true, extras);
+    if (alter) alter(meet);
     const fs::path out = dir_.path() / ("fed" + tag);
     const fs::path sheets = dir_.path() / ("sheets" + tag);
     fs::create_directories(out);
@@ -281,6 +283,24 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
   excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
   for (int option = 0; option < 12; ++option) {
     FederationFilesReadBack({}, option, std::to_string(option));
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
+// A legal (公認) mark the operator left beside a best whose wind is legal prints beside it; the
+// files carry it where no judges' workbook gives the trials, and a fresh competition prints it.
+TEST_F(OwnFilesReadBack, ALegalMarkLeftBesideALegalBest) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  auto left = [](Database& db) {
+    ASSERT_EQ(db.Execute("UPDATE [マスタ_フィールド] SET [公認記録] = [記録] - 42, [公認風] = -13"
+                         " WHERE [ID] = (SELECT f.[ID] FROM [マスタ_フィールド] AS f JOIN"
+                         " [マスタ_実施競技] AS e ON e.[ID] = f.[種目ID] WHERE e.[種目名] ="
+                         " '走幅跳' AND f.[風] <= 20 AND f.[記録] > 100 ORDER BY f.[試技順]"
+                         " LIMIT 1)"),
+              1);
+  };
+  for (int option : {0, 4}) {
+    FederationFilesReadBack({}, option, "l" + std::to_string(option), true, left);
   }
   excel::SetTemplateFolderForTesting({});
 }
