@@ -115,7 +115,8 @@ std::vector<FederationLineEvent> FederationLineEvents(Database& db, const EventI
     if (excludes && l.cls.size() > excluded.size() &&
         l.cls.compare(l.cls.size() - excluded.size(), excluded.size(), excluded) == 0) {
       const std::string division = l.cls.substr(0, l.cls.size() - excluded.size());
-      if (events.Find(division, l.event) || named.count({l.event, division})) {
+      if (events.Find(division, l.event) || named.count({l.event, division}) ||
+          ShowsSex(division)) {
         found[i] = FederationLineEvent{division, excluded};
         continue;
       }

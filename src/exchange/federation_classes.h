@@ -7,7 +7,8 @@
 //
 // - a class that names an event of the meet (division and event name) is its division;
 // - the division of an event followed by the excluded division is that event's, its group the
-//   excluded division, when the event is the meet's or another line of the file names it;
+//   excluded division, when the event is the meet's, another line of the file names it or the
+//   division shows a sex (a meet whose every other group is written alone names it nowhere);
 // - a class whose athlete (bib, or a relay's team) stands in the slot the line names (round by
 //   name, heat and lane; a field or road event by bib) of exactly one event of that name is that
 //   event's division, the class its group;

@@ -95,7 +95,11 @@ void FederationImport::Update_FixedProperties() {
   auto put = [&](const std::string& name, const std::string& value) {
     Update_Property_Sub(name, value);
   };
-  put("集計除外部門", "オープン");
+  // No file carries the excluded division: one the operator gave the new competition before
+  // reading stays, else the files are read as a meet that excludes オープン.
+  if (Mod0000::TrimSpaces(Mod0140::Get_Property(db_, "集計除外部門")).empty()) {
+    put("集計除外部門", "オープン");
+  }
   put("第1ラウンド呼称", "予選");
   put("第2ラウンド呼称", "準決勝");
   put("第3ラウンド呼称", "決勝");

@@ -398,7 +398,9 @@ void RelayRow(FedContext& c, const FedRow& r) {
 // A wind-aided mark's official mark: the best of its trials with a legal wind (the later trial
 // on equal marks), as the read-back of the field-input workbook takes it; the file's trials are
 // the judges' or, without a workbook, the official mark and its wind in the first trial's place.
-// A mark with a legal wind, or a row without trials, leaves the official mark as it is.
+// A mark with a legal wind keeps one only where the file gives a legal trial short of the best
+// (the official mark an operator left beside it); that, or a row without trials, leaves the
+// official mark as it is.
 void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
   auto cell = [](const OptText& text) {
     std::string t = Mod0000::TrimSpaces(Str(text));
@@ -406,7 +408,7 @@ void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
     return Frm9430::CellContent{false, 0, t, false};
   };
   const std::optional<int32_t> wind = Frm9430::WindOf(cell(r.wind));
-  if (!r.wind || !wind || *wind <= 20) return;
+  if (!r.wind || !wind) return;
   std::vector<std::pair<int32_t, int32_t>> trials;
   bool any = false;
   for (int n = 0; n < 6; ++n) {
@@ -418,6 +420,8 @@ void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
   }
   if (!any) return;
   const Frm9430::RowReading best = Frm9430::BestOfTrials(trials);
+  const std::optional<int32_t> mark = Frm9430::MarkOf(cell(r.time));
+  if (*wind <= 20 && (!mark || best.official <= 0 || best.official >= *mark)) return;
   c.db.Execute(
       "UPDATE [マスタ_フィールド] SET [公認記録] = ?, [公認風] = ? WHERE [ID] = ?", best.official,
       best.official > 0 ? std::optional<int32_t>(best.official_wind) : std::optional<int32_t>(),

@@ -31,8 +31,11 @@ struct OwnFilesMeet {
 // What a meet may hold beyond that.
 struct OwnFilesExtras {
   // Ranking groups: 高校 on athletes of several events (a heat of 100m holds none but them),
-  // the excluded division オープン (the meet's 集計除外部門), an empty group, a 高校 relay team.
+  // オープン, an empty group, a 高校 relay team.
   bool groups = false;
+  // The meet's excluded division, オープン or 高校 (its athletes written as their event's division
+  // followed by it, every other group alone).
+  const char* excluded = "オープン";
   // Relay reserves: a member who runs no leg, and a reserve who runs the third leg in his place;
   // a first runner whose prefecture is not his team's.
   bool reserves = false;
@@ -336,7 +339,8 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
   if (extras.groups) {
     db.Execute(
         "INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値])"
-        " VALUES ('集計除外部門', 'オープン')");
+        " VALUES ('集計除外部門', ?)",
+        extras.excluded);
     auto group = [&](const char* table, const char* group, int64_t id, int bib) {
       db.Execute(std::string("UPDATE [") + table +
                      "] SET [集計部門] = ? WHERE [種目ID] = ? AND [ナンバー] = ?",

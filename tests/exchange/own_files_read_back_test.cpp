@@ -28,6 +28,7 @@
 #include "output/excel/field_input.h"
 #include "output/results_csv.h"
 #include "output/web/web_writer.h"
+#include "setup/competition_settings.h"
 #include "support/build_paths.h"
 #include "support/results_lines.h"
 
@@ -177,13 +178,15 @@ class OwnFilesReadBack : public test::ImportTest {
   // not carry (affiliation readings, a road race's runner positions), under the same events
   // and headings, and the entrants keep their groups; without `fresh`, only into their meet.
   void FederationFilesReadBack(const test::OwnFilesExtras& extras, int option,
-                               const std::string& tag, bool fresh_too = true) {
+                               const std::string& tag, bool fresh_too = true,
+                               const std::function<void(Database&)>& alter = {}) {
     const int overall = option % 3;
     const bool prefecture = option / 3 % 2;
     const bool trials = option / 6;
     SCOPED_TRACE("overall " + std::to_string(overall) + (prefecture ? " 都道府県省略時設定" : "") +
                  (trials ? " 試技内容" : ""));
     Database meet = Meet("fsame" + tag, true, extras);
+    if (alter) alter(meet);
     const fs::path out = dir_.path() / ("fed" + tag);
     const fs::path sheets = dir_.path() / ("sheets" + tag);
     fs::create_directories(out);
@@ -207,6 +210,13 @@ class OwnFilesReadBack : public test::ImportTest {
     EXPECT_TRUE(same.empty()) << same;
     if (!fresh_too) return;
     Database fresh = Meet("ffresh" + tag, false);
+    // No file carries the excluded division: the operator gives the new competition the meet's.
+    if (extras.groups && std::string(extras.excluded) != "オープン") {
+      setup::CompetitionSettingsForm settings(fresh);
+      ASSERT_TRUE(settings.Form_Load());
+      settings.SetValue("集計除外部門", extras.excluded);
+      ASSERT_TRUE(settings.cmdOK_Click());
+    }
     {
       FederationImport imp(fresh);
       ASSERT_TRUE(imp.RunBytes(files));
@@ -263,7 +273,6 @@ std::string Standing(Database& db, const char* event, int round) {
   return out;
 }
 
-
 // The results CSV with all sixteen option sets.
 TEST_F(OwnFilesReadBack, TheResultsCsv) {
   for (int bits = 0; bits < 16; ++bits) ResultsCsvReadsBack({}, bits, std::to_string(bits));
@@ -274,6 +283,24 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
   excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
   for (int option = 0; option < 12; ++option) {
     FederationFilesReadBack({}, option, std::to_string(option));
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
+// A legal (公認) mark the operator left beside a best whose wind is legal prints beside it; the
+// files carry it where no judges' workbook gives the trials, and a fresh competition prints it.
+TEST_F(OwnFilesReadBack, ALegalMarkLeftBesideALegalBest) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  auto left = [](Database& db) {
+    ASSERT_EQ(db.Execute("UPDATE [マスタ_フィールド] SET [公認記録] = [記録] - 42, [公認風] = -13"
+                         " WHERE [ID] = (SELECT f.[ID] FROM [マスタ_フィールド] AS f JOIN"
+                         " [マスタ_実施競技] AS e ON e.[ID] = f.[種目ID] WHERE e.[種目名] ="
+                         " '走幅跳' AND f.[風] <= 20 AND f.[記録] > 100 ORDER BY f.[試技順]"
+                         " LIMIT 1)"),
+              1);
+  };
+  for (int option : {0, 4}) {
+    FederationFilesReadBack({}, option, "l" + std::to_string(option), true, left);
   }
   excel::SetTemplateFolderForTesting({});
 }
@@ -289,6 +316,7 @@ TEST_F(OwnFilesReadBack, GroupsReservesAndRoadRaces) {
   };
   const Case cases[] = {
       {"集計部門", {.groups = true}},
+      {"集計除外部門 高校", {.groups = true, .excluded = "高校"}},
       {"補欠", {.reserves = true}},
       {"ロード", {.road_races = true}},
   };
