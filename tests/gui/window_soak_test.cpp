@@ -467,6 +467,9 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            "C4000016 K0 8 REC 2297 device",
            "C5000031 F0 2 REC x device; C4000016 K0 2.4 REC 2299 altmenu;"
            " @C4000016 K0 5 REC dns device esc",
+           // A cell left open by a running-order button not on screen, then clicked into.
+           "@C5000031 F0 2 REC 618 blind; @C2000021 K0 6.3 RUNNER 447 no3 esc;"
+           " @C5000031 F0 4 REC dnf escape esc",
        }) {
     Check(Parse(replay), replay);
   }

@@ -101,7 +101,16 @@ bool WindowSoak::Reach(Frm0000& w, const Action& a) {
   const int row = a.column == "RUNNER" ? ryvale::views::member_col::kFirstRunnerRow + a.place - 1
                                        : RowOfId(g, *id);
   if (col < 0 || row < g.FixedRows() || row >= g.Rows()) return false;
-  ClickCell(a.Grid() ? w.vsgGrid1 : w.vsgGrid0, row, col);
+  ryvale::gui::GridView* v = a.Grid() ? w.vsgGrid1 : w.vsgGrid0;
+  static_cast<QAbstractItemView*>(v)->scrollTo(v->IndexOf(row, col));
+  QWidget* open = v->OpenEditor();
+  const bool into_open =
+      open && open->geometry().contains(v->visualRect(v->IndexOf(row, col)).center());
+  ClickCell(v, row, col);
+  // The cell still open with what an earlier action typed there: the click only puts the
+  // cursor into that text, and the operator types the new entry over it.
+  if (into_open && QApplication::focusWidget())
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
   return true;
 }
 
