@@ -1202,10 +1202,13 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     // "/" the time where it is not 45.00 + 0.10 a row (none for a row without a lane).
     const char* lanes;
     std::vector<std::pair<int, const char*>> typed;  // statuses typed (and Enter), by row
-    const char* clicks;                              // the lanes clicked in the checker, in turn
-    const char* heat;  // rows 1-8 as lane:place:status; empty: as before the clicks
+    const char* clicks;  // the lanes clicked in the checker, in turn
+    const char* heat;    // rows 1-8 as lane:place:status; empty: as before the clicks
   } cases[] = {
-      {"1 2 3 4 5 6 - -", {{3, "失格"}}, "3 8", "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
+      {"1 2 3 4 5 6 - -",
+       {{3, "失格"}},
+       "3 8",
+       "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
       {"1 2 3 4 5 6 - -", {{3, "失格"}}, "3 3", ""},
       {"1 2 3 4 5 6 - -", {{3, ""}}, "3 3", ""},
       // Two runners disqualified and clicked off, each clicked back onto the row the other left.
