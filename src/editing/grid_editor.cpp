@@ -90,9 +90,13 @@ class GridEditor::TypeAheadGuard final : public Prompter {
     return editor_.host_.MessageHoldingKeys(inner_, text, buttons, icon, title);
   }
   int ErrorBox(const std::string& message_text) override {
-    editor_.box_shown_ = true;
+    const bool shown = std::exchange(editor_.box_shown_, true);
     const BoxUp up(editor_);
-    return editor_.host_.ErrorBoxHoldingKeys(inner_, message_text);
+    const int answer = editor_.host_.ErrorBoxHoldingKeys(inner_, message_text);
+    // 再試行 runs the step again: a save it completes goes on as if no box had come; one it
+    // cannot run again is given up, which the save's caller sees.
+    if (answer == Mod0070::kRetry) editor_.box_shown_ = shown;
+    return answer;
   }
   void RestoreCursor() override { inner_.RestoreCursor(); }
 
@@ -695,7 +699,10 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\n'));
     g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\r'));
     save_refused_ = false;
+    const int64_t given_up = Mod0070::AbandonedStepCount();
     if (EditTextChanged) Update_Data(grid);
+    // A step given up (再試行 answered where the save cannot run again) stored nothing of its part.
+    if (Mod0070::AbandonedStepCount() != given_up) save_refused_ = true;
     typed_entry_.reset();
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();

@@ -23,9 +23,11 @@
 
 #include "core/database.h"
 #include "core/entry_slots.h"
+#include "core/error_handling.h"
 #include "gui/app/main_window.h"
 #include "gui/key_queue.h"
 #include "gui/window_test_support.h"
+#include "support/failing_writes.h"
 #include "support/scripted_prompter.h"
 #include "views/heat_checker.h"
 #include "views/main_views.h"
@@ -784,6 +786,80 @@ TEST_F(LeavingACellTest, TheNextEntryGoesWhereTheOperatorMeantAfterEveryWay) {
     for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
     EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
     EXPECT_EQ(QApplication::focusWidget(), v) << FocusName();
+  }
+}
+
+// A time typed into place 2's 記録 whose save meets a full disk, left by Enter, Tab or a click on
+// place 3. Answered 再試行, the save is stored and the cursor goes where the way out meant, as with
+// no box: the next entry typed after Enter goes to place 3 and never over the time just stored.
+// Answered 処理を中止 or 無視して続行, nothing is stored, the cell shows what is stored, and the
+// cursor stays on it for the time to be typed again (or on the cell clicked).
+TEST_F(LeavingACellTest, ASaveTheErrorBoxRetriedGoesOnWhereTheWayOutMeant) {
+  const std::filesystem::path before = dir_.path() / "before.qrl";
+  std::filesystem::copy_file(file_, before);
+  struct Way {
+    const char* name;
+    std::function<void(KeyQueue&, Frm0000&)> leave;
+    int place_refused;  // where the cursor is when nothing was stored: the cell, or the one clicked
+  };
+  const Way ways[] = {
+      {"Enter", [](KeyQueue& keys, Frm0000&) { keys.Type("\r"); }, 2},
+      {"Tab", [](KeyQueue& keys, Frm0000&) { keys.Type("\t"); }, 2},
+      {"a click on place 3", [](KeyQueue&, Frm0000& w) { ClickCell(w, 3, rc::kRec); }, 3},
+  };
+  struct Answer {
+    const char* name;
+    std::optional<int> answer;  // none: no fault, the way out as it goes without a box
+    bool stored;
+  };
+  const Answer answers[] = {
+      {"no box", std::nullopt, true},
+      {"再試行", Mod0070::kRetry, true},
+      {"処理を中止", Mod0070::kLeave, false},
+      {"無視して続行", Mod0070::kContinue, false},
+  };
+  for (const Way& way : ways) {
+    std::pair<int, int> meant;  // where the cursor goes with no box
+    for (const Answer& a : answers) {
+      SCOPED_TRACE(std::string(way.name) + ", " + a.name);
+      ryvale::app::DBDisConnect();
+      std::filesystem::copy_file(before, file_, std::filesystem::copy_options::overwrite_existing);
+      ryvale::test::FailingWrites disk;
+      ryvale::test::ScriptedPrompter prompter;
+      if (a.answer) prompter.error_box_answers = {*a.answer};
+      auto w = OpenHeats(2, rc::kRec);
+      KeyQueue keys;
+      keys.Type("4845");
+      KeyQueue::Drain();
+      ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+      if (a.answer) disk.Arm(1, ryvale::test::WriteFault::kDiskFull);
+      way.leave(keys, *w);
+      KeyQueue::Drain();
+      Settle();
+      disk.Disarm();
+      EXPECT_EQ(prompter.error_boxes.size(), a.answer ? 1u : 0u);
+      EXPECT_EQ(Stored(0, 2, "記録"), a.stored ? std::optional<int64_t>(4845) : std::nullopt);
+      const ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+      EXPECT_EQ(g.TextMatrix(RowOf(2), rc::kRec).empty(), !a.stored) << "shows what is not stored";
+      const std::pair<int, int> at{g.Row(), g.Col()};
+      if (!a.answer) {
+        meant = at;
+      } else if (a.stored) {
+        EXPECT_EQ(at, meant);
+      } else {
+        EXPECT_EQ(at, std::make_pair(RowOf(way.place_refused), static_cast<int>(rc::kRec)));
+      }
+      if (std::string(way.name) == "Enter") {
+        // The next entry, typed as the operator does after Enter.
+        keys.Type("4923\r");
+        KeyQueue::Drain();
+        Settle();
+        EXPECT_EQ(Stored(0, 2, "記録"), a.stored ? 4845 : 4923);
+        EXPECT_EQ(Stored(0, 3, "記録"), a.stored ? std::optional<int64_t>(4923) : std::nullopt);
+      }
+      for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+      EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0) << FocusName();
+    }
   }
 }
 
