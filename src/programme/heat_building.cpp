@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_handling.h"
+#include "core/fault_plant.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
 #include "core/properties.h"
@@ -695,7 +696,7 @@ BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRo
     rounds_.clear();
   }
   if (const std::optional<ListSource> list = ListSourceOf(db, eventId, *event);
-      list && list->round == sourceRound) {
+      list && list->round == sourceRound && !ryvale::fault_plant::Planted(2)) {
     list_ = list;
   }
   if (rounds_.empty() && !list_) return;

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/error_handling.h"
 #include "core/named_queries.h"
+#include "ranking/qualification.h"
 
 namespace Mod4000 {
 
@@ -36,18 +38,25 @@ std::vector<Listed> PrefectureList(Database& db, int32_t eventId, int32_t round,
                  ") WHERE [種目ID] = ? AND [ラウンド] = ?"
                  " ORDER BY [次ラウンド進出], [総合順補正], [組], [画面表示順], [ID]");
   rows.BindAll(eventId, round);
-  std::optional<int64_t> last_rank;
+  // A row shares the place of the one before only at the same rank among the same kind of row:
+  // the qualifiers are counted first, so the rank of another ranking group beyond them is no tie.
+  std::optional<std::pair<int, int64_t>> last;
   int64_t place = 0;
   while (rows.Step()) {
     ++row_number;
     const std::optional<int64_t> rank = rows.OptInt64("総合順位");
     if (!rank) break;
-    if (rank != last_rank && row_number > quota) break;
-    if (rank != last_rank) {
-      last_rank = rank;
+    const std::optional<int64_t> code = rows.OptInt64("次ラウンド進出");
+    const int going = !code                                        ? 2
+                      : *code < Mod0110::NextRoundCode::DrawAtCut  ? 0
+                      : *code == Mod0110::NextRoundCode::DrawAtCut ? 1
+                                                                   : 2;
+    const std::pair<int, int64_t> key{going, *rank};
+    if (key != last && row_number > quota) break;
+    if (key != last) {
+      last = key;
       place = row_number;
     }
-    const std::optional<int64_t> code = rows.OptInt64("次ラウンド進出");
     const bool write = b_list || (!bFinal && code && *code >= 999);
     if (!write) continue;
     Listed l;

@@ -77,6 +77,31 @@ TEST_F(PrefectureListTest, ATieAtTheQuotaIsTakenWhole) {
                           {105, 9, 1}, {205, 10, 2}, {106, 11, 3}, {107, 12, 4}, {206, 12, 5}}));
 }
 
+// Two ranking groups, each ranked on its own: heat 1 is 一般, whose first goes on; heat 2 is
+// 高校. The qualifiers are counted first, so 201, 高校's first, is 2nd on the list and shares no
+// place with 101; the ranks after are shared across the groups.
+TEST_F(PrefectureListTest, TheQualifiersAreCountedFirstInEveryRankingGroup) {
+  EventSetup e;
+  e.heats0 = 2;
+  e.lanes0 = 8;
+  e.heats2 = 1;
+  e.lanes2 = 8;
+  e.place0 = 1;
+  const int32_t id = MakeEvent(e);
+  for (int i = 0; i < 8; ++i) {
+    Run(id, 0, 1, i + 1, 101 + i, 1000 + 10 * i, i + 1);
+    Run(id, 0, 2, i + 1, 201 + i, 1005 + 10 * i, i + 1);
+  }
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [集計部門] = CASE [組] WHEN 1 THEN '一般' ELSE '高校' END"
+      " WHERE [種目ID] = ? AND [ラウンド] = 0",
+      id);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [番編対象部門] = '一般' WHERE [ID] = ?", id);
+  Mod0110::RankAll(db_, id, 0);
+  Mod4000::Execute2(db_, id, 0, 0, 3, false);
+  EXPECT_EQ(List(id), (std::vector<Listed>{{201, 2, 1}, {102, 3, 2}, {202, 3, 3}}));
+}
+
 TEST_F(PrefectureListTest, ABFinalBuiltFromRoundZeroListsNobody) {
   const int32_t id = Meet();
   Mod4000::Execute2(db_, id, 0, 0, 12, false);

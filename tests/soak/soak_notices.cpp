@@ -3,6 +3,7 @@
 #include "soak/soak_notices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,104 @@ Named Difference(const MeetState& m, int32_t event, int round, int target,
   return n;
 }
 
+// ---- the 県出場＋ list ----------------------------------------------------------------------
+
+// bib -> place on the list.
+using ListPlaces = std::map<int64_t, int>;
+
+// The round the list of the event is built from: the round before the one a build filled, while
+// that one holds an entrant.
+std::optional<int> ListSource(const MeetState& m, int32_t event) {
+  const auto it = m.events.find(event);
+  if (it == m.events.end()) return std::nullopt;
+  for (int round : {1, 0}) {
+    if (round == 1 && (it->second.heats[1] == 0 || it->second.lanes[1] == 0)) continue;
+    const std::optional<int> target = TargetOf(it->second, round);
+    if (target && !BuiltRound(m, event, *target).held.empty()) return round;
+  }
+  return std::nullopt;
+}
+
+// The list the rules give: the runners ranked overall in the round built from are placed in
+// order, those going on first (by place or time), then those drawing for the last lanes, then the
+// rest, each class by its overall rank; a place is one more than the runners ahead of it (a tie
+// shares it). Listed: those not going on whose place lies within 県出場人数.
+ListPlaces ListByRules(const MeetState& m, int32_t event) {
+  ListPlaces out;
+  const std::optional<int> source = ListSource(m, event);
+  const int quota = m.events.at(event).quota;
+  if (!source || quota <= 0) return out;
+  struct Ranked {
+    int order;  // 0 going on, 1 drawing, 2 out
+    int64_t overall;
+    Opt bib;
+  };
+  std::vector<Ranked> ranked;
+  for (const ResultRow& r : m.results) {
+    if (r.event != event || r.round != *source || !r.lane || !r.overall) continue;
+    const Slot* slot = m.SlotOf(event, r.round, r.heat, *r.lane);
+    const int order = r.next && *r.next < Code::DrawAtCut ? 0 : r.next == Code::DrawAtCut ? 1 : 2;
+    ranked.push_back({order, *r.overall, slot ? slot->bib : std::nullopt});
+  }
+  for (const Ranked& a : ranked) {
+    if (a.order == 0 || !a.bib) continue;
+    int place = 1;
+    for (const Ranked& b : ranked) {
+      place += std::pair{b.order, b.overall} < std::pair{a.order, a.overall} ? 1 : 0;
+    }
+    if (place <= quota) out[*a.bib] = place;
+  }
+  return out;
+}
+
+// The list as stored (round 9).
+ListPlaces ListStored(const MeetState& m, int32_t event) {
+  ListPlaces out;
+  for (const Slot& s : m.slots) {
+    if (s.event == event && s.round == kListRound && s.bib) {
+      out[*s.bib] = static_cast<int>(s.place.value_or(0));
+    }
+  }
+  return out;
+}
+
+// What a notice names of the list: who comes onto it, who leaves it, whose place changes (bib ->
+// place as stored, place the rules give).
+struct ListNamed {
+  std::set<int64_t> came, went;
+  std::map<int64_t, std::pair<int64_t, int64_t>> moved;
+  bool operator==(const ListNamed&) const = default;
+  bool empty() const { return came.empty() && went.empty() && moved.empty(); }
+};
+
+// The difference between the list the rules give and the list as stored.
+ListNamed ListDifference(const MeetState& m, int32_t event) {
+  ListNamed n;
+  const ListPlaces rules = ListByRules(m, event);
+  const ListPlaces stored = ListStored(m, event);
+  for (const auto& [bib, place] : rules) {
+    const auto was = stored.find(bib);
+    if (was == stored.end()) {
+      n.came.insert(bib);
+    } else if (was->second != place) {
+      n.moved[bib] = {was->second, place};
+    }
+  }
+  for (const auto& [bib, place] : stored) {
+    if (!rules.count(bib)) n.went.insert(bib);
+  }
+  return n;
+}
+
+std::string Describe(const ListNamed& n) {
+  std::string moved;
+  for (const auto& [bib, places] : n.moved) {
+    moved += " " + std::to_string(bib) + " " + std::to_string(places.first) + "->" +
+             std::to_string(places.second);
+  }
+  return "県出場＋: on" + Bibs(n.came) + "; off" + Bibs(n.went) + "; places" + moved;
+}
+
 // The bibs of a line's names ("104 選手104（陸上部）、105 選手105（陸上部）").
 std::set<int64_t> BibsOf(const std::string& names) {
   std::set<int64_t> bibs;
@@ -127,20 +226,60 @@ std::set<int64_t> BibsOf(const std::string& names) {
   return bibs;
 }
 
+// A notice as told: the rounds' part (`target` empty where it names the list alone) and the
+// list's.
+struct Told {
+  Named rounds;
+  ListNamed list;
+};
+
+// "204 選手204（陸上部）8位→7位、...": bib -> (from, to).
+std::optional<std::map<int64_t, std::pair<int64_t, int64_t>>> MovesOf(const std::string& names) {
+  static const std::string kSep = "、", kArrow = "位→";
+  std::map<int64_t, std::pair<int64_t, int64_t>> moves;
+  size_t at = 0;
+  while (at < names.size()) {
+    size_t end = names.find(kSep, at);
+    if (end == std::string::npos) end = names.size();
+    const std::string item = names.substr(at, end - at);
+    const size_t arrow = item.rfind(kArrow);
+    if (arrow == std::string::npos) return std::nullopt;
+    size_t from = arrow;
+    while (from > 0 && std::isdigit(static_cast<unsigned char>(item[from - 1]))) --from;
+    try {
+      moves[std::stoll(item)] = {std::stoll(item.substr(from, arrow - from)),
+                                 std::stoll(item.substr(arrow + kArrow.size()))};
+    } catch (...) {
+      return std::nullopt;
+    }
+    at = end + kSep.size();
+  }
+  return moves;
+}
+
 // A notice as told, or nothing when its text is none the program tells.
-std::optional<Named> Parse(const std::string& text) {
-  const size_t of = text.find("の");
+std::optional<Told> Parse(const std::string& text) {
+  static const std::string kList = "県出場＋", kAndList = "と県出場＋";
   const size_t changed = text.find("が変わり、");
   const size_t going = text.find("に進む競技者が変わりました。");
   const std::string tail = "はすでに編成されています。編成し直しますか？";
-  if (of == std::string::npos || changed == std::string::npos || going == std::string::npos ||
+  if (changed == std::string::npos || going == std::string::npos || going < changed ||
       text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail)) {
     return std::nullopt;
   }
-  Named n;
-  n.source = text.substr(0, of);
+  Told told;
+  Named& n = told.rounds;
+  // A change of 県出場人数 alone names no round.
+  const size_t of = text.substr(0, changed).find("の");
+  n.source = of == std::string::npos ? "" : text.substr(0, of);
   const size_t target_at = changed + std::string("が変わり、").size();
   n.target = text.substr(target_at, going - target_at);
+  if (n.target == kList) {
+    n.target.clear();
+  } else if (n.target.size() > kAndList.size() &&
+             n.target.compare(n.target.size() - kAndList.size(), kAndList.size(), kAndList) == 0) {
+    n.target.resize(n.target.size() - kAndList.size());
+  }
   size_t line = text.find('\n');
   while (line != std::string::npos) {
     const size_t next = text.find('\n', line + 1);
@@ -150,36 +289,48 @@ std::optional<Named> Parse(const std::string& text) {
     const size_t colon = l.find("：");
     if (colon == std::string::npos) continue;
     const std::string head = l.substr(0, colon);
-    const std::set<int64_t> bibs = BibsOf(l.substr(colon + std::string("：").size()));
-    if (head == n.target + "に加わる") {
+    const std::string names = l.substr(colon + std::string("：").size());
+    if (head == kList + "の順位が変わる") {
+      const auto moves = MovesOf(names);
+      if (!moves) return std::nullopt;
+      told.list.moved = *moves;
+      continue;
+    }
+    const std::set<int64_t> bibs = BibsOf(names);
+    if (head == kList + "に加わる") {
+      told.list.came = bibs;
+    } else if (head == kList + "から外れる") {
+      told.list.went = bibs;
+    } else if (!n.target.empty() && head == n.target + "に加わる") {
       n.came = bibs;
-    } else if (head == n.target + "から外れる") {
+    } else if (!n.target.empty() && head == n.target + "から外れる") {
       n.went = bibs;
-    } else if (head == n.target + "の抽選になる") {
+    } else if (!n.target.empty() && head == n.target + "の抽選になる") {
       n.drawn = bibs;
     } else {
       return std::nullopt;
     }
   }
-  return n;
+  return told;
 }
 
 }  // namespace
 
 bool TellsNotices(const std::string& kind) {
   static const std::set<std::string> kTelling = {
-      "time",      "status",  "remark",    "pastestatus", "bib",    "lane", "heat",
-      "paste",     "undo",    "wind",      "receive",     "entry",  "csv",  "federation",
-      "mark5",     "nans",    "finetime",  "kind",        "timing", "road", "group",
-      "windblock", "dialog",  "clear",     "master",      "order",  "move", "recmaster",
-      "rename",    "exclude", "teamgroup", "entrycsv",    "recrow"};
+      "time",      "status",  "remark",    "pastestatus", "bib",    "lane",      "heat",
+      "paste",     "undo",    "wind",      "receive",     "entry",  "csv",       "federation",
+      "mark5",     "nans",    "finetime",  "kind",        "timing", "road",      "group",
+      "windblock", "dialog",  "clear",     "master",      "order",  "move",      "recmaster",
+      "rename",    "exclude", "teamgroup", "entrycsv",    "recrow", "prefecture"};
   return kTelling.count(kind) > 0;
 }
 
 void CheckNotices(const MeetState& before, const MeetState& after, bool tells, OwedNotices& owed,
                   const SoakPrompter& prompter, CheckReport& report) {
   ++report.checks;
-  // The changes the step made of who goes on into a round built before it.
+  // The changes the step made of who goes on into a round built before it, and of the 県出場＋
+  // list the rules give from it.
   std::vector<std::pair<int32_t, int>> watched;
   for (const auto& [event, info] : after.events) {
     const auto was = before.events.find(event);
@@ -191,14 +342,19 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
       std::map<int64_t, int> then = GoingOn(before, event, round);
       if (then != GoingOn(after, event, round)) owed.emplace(std::make_pair(event, round), then);
     }
+    if (ListSource(before, event)) {
+      ListPlaces then = ListByRules(before, event);
+      if (then != ListByRules(after, event)) owed.emplace(std::make_pair(event, kListRound), then);
+    }
   }
   // Each notice names the difference as the meet stood when it was told: who comes in, who goes
-  // out, and, where it names a draw, everyone drawing.
+  // out, and, where it names a draw, everyone drawing; of the list, who comes onto it, who leaves
+  // it and whose place changes, against the list as stored.
   std::set<std::pair<int32_t, int>> told_of;
   for (size_t i = 0; i < prompter.next_round_notices.size(); ++i) {
     const std::string& text = prompter.next_round_notices[i];
     const MeetState& then = prompter.notice_states.at(i);
-    const std::optional<Named> told = Parse(text);
+    const std::optional<Told> told = Parse(text);
     std::string due;
     bool right = false;
     for (const auto& key : watched) {
@@ -210,36 +366,69 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
       Named n =
           Difference(then, key.first, key.second, *target,
                      held != owed.end() ? held->second : GoingOn(before, key.first, key.second));
-      due += "\n  due: " + Describe(n);
+      const bool listed = ListSource(then, key.first) == key.second;
+      const ListNamed list = listed ? ListDifference(then, key.first) : ListNamed{};
+      due += "\n  due: " + Describe(n) + "; " + Describe(list);
       if (!told) continue;
-      if (!told->drawn.empty()) {
-        n.drawn.clear();
-        for (const auto& [bib, going] : GoingOn(then, key.first, key.second)) {
-          if (going == kDraw) n.drawn.insert(bib);
-        }
+      bool rounds_right = false;
+      if (told->rounds.target.empty()) {
+        // The list alone: the round as built matches who goes on.
+        rounds_right = n.came.empty() && n.went.empty() && n.drawn.empty() &&
+                       (told->rounds.source.empty() || told->rounds.source == n.source);
       } else {
-        n.drawn.clear();
+        if (!told->rounds.drawn.empty()) {
+          n.drawn.clear();
+          for (const auto& [bib, going] : GoingOn(then, key.first, key.second)) {
+            if (going == kDraw) n.drawn.insert(bib);
+          }
+        } else {
+          n.drawn.clear();
+        }
+        // A change of the built round's own heats and lanes is told as that round's; one of
+        // 県出場人数 names no round.
+        if (told->rounds.source == n.target || told->rounds.source.empty()) {
+          n.source = told->rounds.source;
+        }
+        rounds_right = n == told->rounds;
       }
-      // A change of the built round's own heats and lanes is told as that round's.
-      if (told->source == n.target) n.source = n.target;
-      if (n == *told) {
+      if (rounds_right && list == told->list) {
         right = true;
         told_of.insert(key);
+        if (!list.empty()) told_of.insert({key.first, kListRound});
         break;
       }
     }
     if (!right) {
       report.broken.push_back(
-          "a next-round notice that is not the difference between who goes "
-          "on and the round as built: " +
-          text + (told ? "\n  told: " + Describe(*told) : "") + due);
+          "a next-round notice that is not the difference between who goes on and the round as "
+          "built, or the 県出場＋ list the rules give and the list as stored: " +
+          text + (told ? "\n  told: " + Describe(told->rounds) + "; " + Describe(told->list) : "") +
+          due);
     }
   }
   if (!tells) return;
-  // Once told, a change is told; one no notice followed must leave the round as built matching.
+  // Once told, a change is told; one no notice followed must leave the round as built (the list
+  // as stored) matching.
   for (auto it = owed.begin(); it != owed.end();) {
     const auto [event, round] = it->first;
     const auto info = after.events.find(event);
+    if (round == kListRound) {
+      const std::optional<int> source =
+          info == after.events.end() ? std::nullopt : ListSource(after, event);
+      if (source && UnderWay(after, event, *source)) {
+        ++it;
+        continue;
+      }
+      if (!told_of.count(it->first)) {
+        const ListNamed n = ListDifference(after, event);
+        if (!n.empty()) {
+          report.broken.push_back("no next-round notice of a change of the 県出場＋ list: " +
+                                  Describe(n));
+        }
+      }
+      it = owed.erase(it);
+      continue;
+    }
     const std::optional<int> target =
         info == after.events.end() ? std::nullopt : TargetOf(info->second, round);
     if (target && UnderWay(after, event, round)) {
@@ -253,6 +442,37 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
       }
     }
     it = owed.erase(it);
+  }
+}
+
+void CheckPrefectureList(const MeetState& before, const MeetState& after,
+                         const SoakPrompter& prompter, CheckReport& report) {
+  bool yes = false, no = false;
+  for (size_t i = 0; i < prompter.next_round_notices.size(); ++i) {
+    const bool of_list = prompter.next_round_notices[i].find("\n県出場＋") != std::string::npos;
+    if (i < prompter.notice_yes.size() && prompter.notice_yes[i]) {
+      yes = true;
+    } else if (of_list) {
+      no = true;
+    }
+  }
+  for (const auto& [event, info] : after.events) {
+    if (info.kind != 0) continue;
+    ++report.checks;
+    const ListPlaces stored = ListStored(after, event);
+    const ListPlaces was = ListStored(before, event);
+    const ListNamed wrong = ListDifference(after, event);
+    const std::string name = "event " + std::to_string(event) + ": ";
+    if (yes && !wrong.empty()) {
+      report.broken.push_back(name + "after はい to the notice the 県出場＋ list is not the one " +
+                              "the rules give: " + Describe(wrong));
+    } else if (stored != was && !wrong.empty()) {
+      report.broken.push_back(
+          name + "the 県出場＋ list written is not the one the rules give: " + Describe(wrong));
+    }
+    if (no && !yes && stored != was) {
+      report.broken.push_back(name + "the 県出場＋ list changed after いいえ to the notice");
+    }
   }
 }
 

@@ -170,6 +170,7 @@ class Player {
     KindCounts& counts = result.kinds[step.kind];
     ++counts.drawn;
     world_->prompter.Clear();
+    world_->prompter.list_yes = model_.list_yes_of(step.op);
     const int64_t left_unsettled = round_marks::CommitsLeftUnsettled();
     Expect expect;
     try {
@@ -206,6 +207,7 @@ class Player {
       const bool tells = TellsNotices(step.kind) && expect.applied && !expect.refused && wrote;
       CheckNotices(state_, after, tells, model_.owed_of(step.op), world_->prompter, report);
     }
+    CheckPrefectureList(state_, after, world_->prompter, report);
     CheckTargetGroupNotices(world_->op(1).db(), after, world_->prompter, report);
     CheckMeet(after, report);
     // An undo puts back the places as they were, whatever the times say now; a block pasted over

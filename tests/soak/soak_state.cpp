@@ -110,10 +110,11 @@ MeetState ReadState(Database& db) {
   {
     Statement st = db.Prepare(
         "SELECT [種目ID], [ラウンド], [組], [レーン], [ナンバー], NULL, IFNULL([集計部門], ''), "
-        "[ID], 0, IFNULL([参考記録], '')"
+        "[ID], 0, IFNULL([参考記録], ''), [順位]"
         " FROM [マスタ_エントリー] UNION ALL"
         " SELECT [種目ID], [ラウンド], [組], [レーン], NULL, IFNULL([チーム名], ''),"
-        " IFNULL([集計部門], ''), [ID], 1, IFNULL([参考記録], '') FROM [マスタ_Rエントリー]"
+        " IFNULL([集計部門], ''), [ID], 1, IFNULL([参考記録], ''), [順位]"
+        " FROM [マスタ_Rエントリー]"
         " ORDER BY 1, 2, 3, 4");
     while (st.Step()) {
       Slot s;
@@ -127,6 +128,7 @@ MeetState ReadState(Database& db) {
       s.id = st.Int64(7);
       s.relay = st.Int(8) != 0;
       s.roll_call = st.Text(9);
+      s.place = st.OptInt64(10);
       m.slots.push_back(s);
     }
   }
@@ -136,7 +138,8 @@ MeetState ReadState(Database& db) {
         " IFNULL([組数1], 0), IFNULL([組数2], 0), IFNULL([レーン数0], 0), IFNULL([レーン数1], 0),"
         " IFNULL([レーン数2], 0), [計測単位0], [計測単位1], [計測単位2], IFNULL([種目名], ''),"
         " IFNULL([部門名], ''), IFNULL([ラウンド呼称0], ''), IFNULL([ラウンド呼称1], ''),"
-        " IFNULL([ラウンド呼称2], ''), IFNULL([番編対象部門], '') FROM [マスタ_実施競技]");
+        " IFNULL([ラウンド呼称2], ''), IFNULL([番編対象部門], ''), IFNULL([県出場人数], 0)"
+        " FROM [マスタ_実施競技]");
     while (st.Step()) {
       EventInfo& e = m.events[st.Int(0)];
       e.kind = st.Int(1);
@@ -151,6 +154,7 @@ MeetState ReadState(Database& db) {
       e.division = st.Text(14);
       for (int r = 0; r < 3; ++r) e.round_names[r] = st.Text(15 + r);
       e.target_group = st.Text(18);
+      e.quota = st.Int(19);
     }
   }
   m.excluded_group = Mod0140::Get_Property(db, "集計除外部門");

@@ -44,6 +44,7 @@ struct Slot {
   std::string group;      // [集計部門]
   std::string roll_call;  // [参考記録]: 出場, 欠場 or none
   bool relay = false;
+  Opt place;  // [順位]: the place of one on the 県出場＋ list (round 9)
 };
 
 // What the soak reads of an event row.
@@ -57,6 +58,7 @@ struct EventInfo {
   std::string name, division;  // [種目名], [部門名]
   std::string round_names[3];  // [ラウンド呼称r]
   std::string target_group;    // [番編対象部門]
+  int quota = 0;               // [県出場人数]: places that go on to the prefectural meet
 };
 
 // A record of a meet-record master.

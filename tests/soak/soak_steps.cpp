@@ -131,6 +131,7 @@ const KindWeight kWeights[] = {
     {"entrycsv", 2},
     {"official", 2},
     {"recrow", 1},
+    {"prefecture", 2},
 };
 
 }  // namespace

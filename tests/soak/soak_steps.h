@@ -127,7 +127,8 @@ struct OperatorModel {
   }
 };
 // Who went on from each round before a change an operator's saves made and have not told yet,
-// by event and round: bib -> 0 going on, 1 drawing for the last lanes (soak_notices.h).
+// by event and round: bib -> 0 going on, 1 drawing for the last lanes; and, under round
+// kListRound, the 県出場＋ list the rules gave before it: bib -> place (soak_notices.h).
 using OwedNotices = std::map<std::pair<int32_t, int>, std::map<int64_t, int>>;
 
 struct RunModel {
@@ -140,7 +141,11 @@ struct RunModel {
   std::map<AthleteKey, AthleteValues> aside;
   // Raised by every step that writes a heat, field event or round (keys as Expect::writes).
   std::map<std::string, int64_t> generation;
+  // How each operator answers a next-round notice that names the 県出場＋ list alone: Yes builds
+  // the list again (a `prefecture` step sets it).
+  bool list_yes[2] = {false, false};
   OperatorModel& of(int op) { return ops[op == 2 ? 1 : 0]; }
+  bool& list_yes_of(int op) { return list_yes[op == 2 ? 1 : 0]; }
   OwedNotices& owed_of(int op) { return owed[op == 2 ? 1 : 0]; }
 };
 

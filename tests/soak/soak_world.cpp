@@ -17,6 +17,10 @@ bool IsNextRoundNotice(const std::string& text) {
          text.find("はすでに編成されています。編成し直しますか？") != std::string::npos;
 }
 
+bool NamesTheListAlone(const std::string& text) {
+  return text.find("、県出場＋に進む競技者が変わりました。") != std::string::npos;
+}
+
 bool IsTargetGroupNotice(const std::string& text) {
   return text.rfind("次のラウンドに進む競技者がいません。", 0) == 0;
 }
@@ -26,7 +30,9 @@ MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, Msg
   if (IsNextRoundNotice(text)) {
     next_round_notices.push_back(text);
     notice_states.push_back(read_meet ? read_meet() : MeetState{});
-    return MsgAnswer::kNo;
+    const bool yes_to_it = list_yes && NamesTheListAlone(text);
+    notice_yes.push_back(yes_to_it);
+    return yes_to_it ? MsgAnswer::kYes : MsgAnswer::kNo;
   }
   if (IsTargetGroupNotice(text)) {
     target_group_notices.push_back(text);

@@ -21,6 +21,8 @@ namespace ryvale::soak {
 
 // Whether a box is the next-round notice (see SoakPrompter::next_round_notices).
 bool IsNextRoundNotice(const std::string& text);
+// Whether a next-round notice names the 県出場＋ list alone, no round built.
+bool NamesTheListAlone(const std::string& text);
 // Whether a box is the overall tab's notice that its event's 番組編成対象部門 leaves every
 // ranked entrant out (see SoakPrompter::target_group_notices).
 bool IsTargetGroupNotice(const std::string& text);
@@ -38,8 +40,12 @@ class SoakPrompter : public Prompter {
   };
   std::vector<Shown> messages;
   // The notice after a save that changed who goes on into a round already built: it refuses
-  // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it).
+  // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it),
+  // but where it names the 県出場＋ list alone, which `list_yes` answers Yes (the list built
+  // again). `notice_yes`: each notice's answer.
   std::vector<std::string> next_round_notices;
+  std::vector<bool> notice_yes;
+  bool list_yes = false;
   // The meet as each notice found it (read_meet, when set).
   std::vector<MeetState> notice_states;
   std::function<MeetState()> read_meet;
@@ -60,6 +66,7 @@ class SoakPrompter : public Prompter {
   void Clear() {
     messages.clear();
     next_round_notices.clear();
+    notice_yes.clear();
     notice_states.clear();
     target_group_notices.clear();
     error_boxes.clear();

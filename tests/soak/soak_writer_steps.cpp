@@ -33,8 +33,8 @@
 namespace ryvale::soak {
 namespace {
 
-const std::vector<std::string> kWriterKinds = {"group",  "order", "windblock",
-                                               "dialog", "clear", "master"};
+const std::vector<std::string> kWriterKinds = {"group", "order",  "windblock", "dialog",
+                                               "clear", "master", "prefecture"};
 
 std::string RoundKeyOf(int32_t event, int round, const char* what) {
   return std::to_string(event) + "/" + std::to_string(round) + "/" + what;
@@ -185,6 +185,7 @@ std::string& Field(setup::EventForm& f, const std::string& what) {
   if (what == "chaku") return f.txtChaku[0];
   if (what == "plus") return f.txtPlus[0];
   if (what == "banhen") return f.txtBanhen;
+  if (what == "quota") return f.txtOver;
   return f.txtLanes[2];
 }
 
@@ -200,6 +201,7 @@ std::string Stored(Database& db, int32_t event, const std::string& what) {
   const std::string column = what == "chaku"    ? "[通過着0]"
                              : what == "plus"   ? "[通過プラス0]"
                              : what == "banhen" ? "[番編対象部門]"
+                             : what == "quota"  ? "[県出場人数]"
                                                 : "[レーン数2]";
   return db
       .QueryText("SELECT IFNULL(" + column + ", '') FROM [マスタ_実施競技] WHERE [ID] = ?", event)
@@ -288,6 +290,34 @@ void EventDialog(StepRun& run) {
   } else if (!SaveInDialog(db, event, what, value)) {
     run.expect.failure = "種目設定 did not save";
     return;
+  }
+  WroteOutsideTheGrid(run);
+}
+
+// prefecture@op QUOTA ANSWER: 県大会出場 QUOTA位まで in the 100m's 種目設定 (QUOTA "-": none) and
+// OK; from now on the operator answers ANSWER (yes or no) to the next-round notice that names
+// the 県出場＋ list alone, this save's included. The list the final is built with, and the
+// notices, are held to the rules by CheckNotices.
+void SetPrefectureQuota(StepRun& run) {
+  const int32_t event = run.world.ids.m100;
+  const bool yes = run.arg(1) == "yes";
+  run.model.list_yes_of(run.step.op) = yes;
+  run.world.prompter.list_yes = yes;
+  if (EventKind(run.before, event) != 0) {
+    run.expect.applied = false;
+    return;
+  }
+  WritesTheEvent(run, event);
+  run.expect.writes.insert(RoundKeyOf(event, 9, "E"));
+  run.expect.messages_allowed = true;
+  ++run.expect.own_checks;
+  const std::string quota = run.arg(0) == "-" ? "" : run.arg(0);
+  if (!SaveInDialog(run.op().db(), event, "quota", quota)) {
+    run.expect.failure = "種目設定 did not save";
+    return;
+  }
+  if (Stored(run.op().db(), event, "quota") != quota) {
+    run.expect.failure = "県出場人数 stored as '" + Stored(run.op().db(), event, "quota") + "'";
   }
   WroteOutsideTheGrid(run);
 }
@@ -400,6 +430,13 @@ std::optional<Step> DrawWriterStep(Rng& rng, const World& w, const MeetState& m,
                            : "killed:" + std::to_string(1 + rng.Below(400))}};
   }
   if (kind == "clear") return Step{kind, 1, {rng.Chance(80) ? "m100" : "relay"}};
+  if (kind == "prefecture") {
+    // About as many places as the final holds, or a few more: the list holds none to six.
+    return Step{
+        kind,
+        1,
+        {rng.Chance(12) ? "-" : std::to_string(6 + rng.Below(9)), rng.Chance(50) ? "yes" : "no"}};
+  }
   if (kind == "master") {
     const int bib = 101 + rng.Below(24);
     const bool name = rng.Chance(50);
@@ -419,6 +456,7 @@ void RunWriterStep(StepRun& run) {
   if (kind == "dialog") return EventDialog(run);
   if (kind == "clear") return BulkClear(run);
   if (kind == "master") return CorrectCompetitor(run);
+  if (kind == "prefecture") return SetPrefectureQuota(run);
   run.expect.applied = false;
 }
 
