@@ -164,8 +164,7 @@ void CheckMeet(const MeetState& m, CheckReport& report, bool nobody_holds) {
   }
   CheckRecordRemarks(m, report);
   CheckFieldRecordRemarks(m, report);
-  // The window soak's rows of nobody hold places of their own, which its rules judge.
-  if (!nobody_holds) CheckRanksAndQualifiers(m, report);
+  CheckRanksAndQualifiers(m, report);
   // Entries: one bib once in a round.
   std::map<std::string, std::set<int64_t>> entered;
   for (const Slot& s : m.slots) {

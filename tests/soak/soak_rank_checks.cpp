@@ -28,10 +28,13 @@ bool Ranked(const MeetState& m, const ResultRow& r) {
 }
 
 bool GoesOn(const Opt& code) { return code && *code < Code::Out; }
-bool ByPlaceOrDraw(const Opt& code) {
-  return code && (*code == Code::ByPlace || *code == Code::DrawAtCut || *code == Code::BByPlace ||
-                  *code == Code::BDrawAtCut);
+bool ByPlace(const Opt& code) {
+  return code && (*code == Code::ByPlace || *code == Code::BByPlace);
 }
+bool Draws(const Opt& code) {
+  return code && (*code == Code::DrawAtCut || *code == Code::BDrawAtCut);
+}
+bool ByPlaceOrDraw(const Opt& code) { return ByPlace(code) || Draws(code); }
 bool ByTime(const Opt& code) {
   return code && ((*code >= Code::FirstByTime && *code < Code::DrawAtCut) ||
                   (*code >= Code::BFirstByTime && *code < Code::BDrawAtCut));
@@ -106,12 +109,15 @@ void CheckRanksAndQualifiers(const MeetState& m, CheckReport& report) {
     for (const ResultRow* a : eligible) {
       for (const ResultRow* b : eligible) {
         if (a == b) continue;
-        // Who crossed ahead of one going on by place goes on by place too (or draws with him).
-        if (ByPlaceOrDraw(a->next) && a->heat == b->heat && a->place && b->place &&
-            *b->place < *a->place && !ByPlaceOrDraw(b->next)) {
+        // Who crossed ahead of one going on by place goes on by place too (or draws with him);
+        // who crossed ahead of one drawing goes on, by place or, where the draw is for the last
+        // place by time, by time. A row of nobody between them changes neither.
+        const bool ahead = a->heat == b->heat && a->place && b->place && *b->place < *a->place;
+        if (ahead && ((ByPlace(a->next) && !ByPlaceOrDraw(b->next)) ||
+                      (Draws(a->next) && !GoesOn(b->next)))) {
           wrong += " heat " + std::to_string(b->heat) + " lane " + Text(b->lane) + " placed " +
                    Text(b->place) + " stays (" + Text(b->next) + ") where " + Text(a->place) +
-                   " goes on by place;";
+                   (ByPlace(a->next) ? " goes on by place;" : " draws;");
         }
         // Who ran faster than one going on by time goes on, by place or by time.
         if (ByTime(a->next) && *b->time < *a->time && !GoesOn(b->next)) {

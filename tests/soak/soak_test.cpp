@@ -945,6 +945,24 @@ TEST(SoakInvariants, RanksAndCodesFollowTheRules) {
        {"1 1 1010 - 1 0", "2 2 1020 - 2 9999", "3 3 1030 - 3 1"},
        "",
        "in 1020 stays"},
+      // 999: tied with a runner of another heat for the last place by time.
+      {"a draw by time behind one in by time",
+       {"1 1 1010 - 1 0", "2 2 1020 - 2 1", "3 3 1030 - 3 999"},
+       "",
+       ""},
+      {"one ahead of a draw left out",
+       {"1 1 1010 - 1 0", "2 2 1020 - 2 9999", "3 3 1030 - 3 999"},
+       "",
+       "placed 2 stays"},
+      // A row of nobody (the window soak's checker took its runner off) keeps its place.
+      {"a row of nobody between two in by place",
+       {"1 1 1010 - 1 0", "- 2 - - - 9999", "3 3 1030 - 2 0", "4 4 1040 - 3 9999"},
+       "",
+       ""},
+      {"one ahead of a row of nobody left out",
+       {"1 1 1010 - 1 9999", "- 2 - - - 9999", "3 3 1030 - 2 0"},
+       "",
+       "placed 1 stays"},
   };
   for (const auto& c : cases) {
     MeetState m = Heat({});
@@ -967,6 +985,7 @@ TEST(SoakInvariants, RanksAndCodesFollowTheRules) {
       r.status = status[0] == '-' ? "" : status;
       r.overall = num(overall);
       r.next = num(next);
+      if (!r.lane) continue;
       Slot& s = m.slots.emplace_back();
       s.event = 1;
       s.heat = 1;
