@@ -411,6 +411,103 @@ TEST(SoakInvariants, ANextRoundNoticeNamesTheDifferenceFromTheRoundAsBuilt) {
   EXPECT_NE(Broken(untold).find("no next-round notice"), std::string::npos) << Broken(untold);
 }
 
+// The heat of Qualified("Qq--") with the 県出場＋ list of `quota` places built from it: the
+// runners ranked by `overall` (by lane), the list as stored `listed` (bib, place).
+MeetState WithList(const std::vector<int64_t>& overall, int quota,
+                   const std::map<int64_t, int64_t>& listed) {
+  MeetState m = Qualified("Qq--", {101, 102});
+  m.events[1].quota = quota;
+  for (ResultRow& r : m.results) r.overall = overall[static_cast<size_t>(*r.lane - 1)];
+  int lane = 0;
+  for (const auto& [bib, place] : listed) {
+    Slot& s = m.slots.emplace_back();
+    s.event = 1;
+    s.round = kListRound;
+    s.heat = 1;
+    s.lane = ++lane;
+    s.bib = bib;
+    s.place = place;
+  }
+  return m;
+}
+
+// The 県出場＋ list is held to the rules, not to the program's list: those out of the heats
+// whose place, the two going on counted first, lies within the quota. A notice names who comes
+// onto the list as stored, who leaves it and whose place changes; a change of the list the
+// rules give is told unless the list as stored already holds it; はい leaves the list the rules
+// give, いいえ the list as it was, and a list written otherwise is the rules' list.
+TEST(SoakInvariants, ThePrefecturalListIsHeldToTheRules) {
+  const std::string head = "予選の記録が変わり、県出場＋に進む競技者が変わりました。\n";
+  const std::string tail = "\n県出場＋はすでに編成されています。編成し直しますか？";
+  const std::string swapped = head +
+                              "県出場＋に加わる：104 選手104（陸上部）\n"
+                              "県出場＋から外れる：103 選手103（陸上部）" +
+                              tail;
+  const std::vector<int64_t> ranked = {1, 2, 3, 4}, crossed = {1, 2, 4, 3};
+  using List = std::map<int64_t, int64_t>;
+  const struct {
+    const char* what;
+    int quota;
+    std::vector<int64_t> after;  // overall ranks after the step
+    List stored_after;
+    std::vector<std::string> told;
+    bool yes;
+    const char* broken;  // "" for none
+  } cases[] = {
+      {"104 comes on in 103's place, told", 3, crossed, {{103, 3}}, {swapped}, false, ""},
+      {"the same, not told", 3, crossed, {{103, 3}}, {}, false, "no next-round notice"},
+      {"told, naming another",
+       3,
+       crossed,
+       {{103, 3}},
+       {head + "県出場＋に加わる：102 選手102（陸上部）" + tail},
+       false,
+       "not the difference"},
+      {"places changed on the list, told",
+       4,
+       crossed,
+       {{103, 3}, {104, 4}},
+       {head +
+        "県出場＋の順位が変わる：104 選手104（陸上部）4位→3位、103 選手103（陸上部）3位→4位" +
+        tail},
+       false,
+       ""},
+      {"nothing changed", 3, ranked, {{103, 3}}, {}, false, ""},
+      {"はい, the list built again", 3, crossed, {{104, 3}}, {swapped}, true, ""},
+      {"はい, the list left", 3, crossed, {{103, 3}}, {swapped}, true, "after はい"},
+      {"いいえ, the list built again", 3, crossed, {{104, 3}}, {swapped}, false, "after いいえ"},
+      {"a list written that the rules do not give",
+       3,
+       ranked,
+       {{104, 3}},
+       {},
+       false,
+       "not the one the rules give"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const List stored_before = c.quota == 3 ? List{{103, 3}} : List{{103, 3}, {104, 4}};
+    const MeetState before = WithList(ranked, c.quota, stored_before);
+    const MeetState after = WithList(c.after, c.quota, c.stored_after);
+    SoakPrompter prompter;
+    for (const std::string& t : c.told) {
+      prompter.next_round_notices.push_back(t);
+      prompter.notice_yes.push_back(c.yes);
+      // Told before it was answered: the list as it stood.
+      prompter.notice_states.push_back(WithList(c.after, c.quota, stored_before));
+    }
+    OwedNotices owed;
+    CheckReport report;
+    CheckNotices(before, after, true, owed, prompter, report);
+    CheckPrefectureList(before, after, prompter, report);
+    if (*c.broken) {
+      EXPECT_NE(Broken(report).find(c.broken), std::string::npos) << Broken(report);
+    } else {
+      EXPECT_EQ(Broken(report), "");
+    }
+  }
+}
+
 // A change of one round's timing leaves the other rounds' times alone: going from hand to
 // electronic deletes that round's times and finer times after a question counting exactly the
 // rows that held them, going the other way rounds them up; anything else reads a time as another
