@@ -876,7 +876,12 @@ bool BuiltRoundWatch::Tell() {
       if (was == as_built.end()) {
         came.insert(on.name);
       } else if (was->second.place != on.place) {
-        moved.push_back({on.place, on.name + std::to_string(was->second.place) + "位→" +
+        // A name ending in its affiliation's bracket needs no space before the places; a bib
+        // alone would run into them (10213位).
+        const bool bracketed =
+            on.name.size() >= 3 && on.name.compare(on.name.size() - 3, 3, "）") == 0;
+        moved.push_back({on.place, on.name + (bracketed ? "" : " ") +
+                                       std::to_string(was->second.place) + "位→" +
                                        std::to_string(on.place) + "位"});
       }
     }

@@ -300,6 +300,7 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
     std::vector<std::string> said;
     List list_after;
     std::set<int64_t> final_after;
+    bool nameless = false;  // 204 entered by his bib alone
   } cases[] = {
       // 204 re-sent in 10.29, ahead of 104's 10.30 for 7th.
       {"the device, rebuilt", 7, true, kDevice, 0, "", {MsgAnswer::kYes}, {swapped}, {{7, 204}},
@@ -317,6 +318,18 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
         tail},
        {{7, 204}, {8, 104}},
        built},
+      // His places stand apart from his bib.
+      {"the places on it swapped, one of them named by his bib alone",
+       8,
+       true,
+       kTyped,
+       row_204,
+       "1029",
+       {MsgAnswer::kYes},
+       {head + "県出場＋の順位が変わる：204 8位→7位、104 選手104（陸上部）7位→8位" + tail},
+       {{7, 204}, {8, 104}},
+       built,
+       true},
       // 104 in 10.12 goes into the final; 203 is 7th.
       {"the final and the list",
        7,
@@ -380,6 +393,12 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
     SCOPED_TRACE(c.title);
     Meet();
     db_.Execute("UPDATE [マスタ_実施競技] SET [県出場人数] = ? WHERE [ID] = ?", c.quota, kEvent);
+    if (c.nameless) {
+      db_.Execute(
+          "UPDATE [マスタ_エントリー] SET [競技者名] = NULL, [所属] = NULL WHERE [種目ID] = ?"
+          " AND [ナンバー] = 204",
+          kEvent);
+    }
     if (c.final_built) {
       OtherBuildsTheFinal();
       ASSERT_EQ(list(), (c.quota == 7 ? List{{7, 104}} : List{{7, 104}, {8, 204}}));
