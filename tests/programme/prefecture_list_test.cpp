@@ -24,15 +24,15 @@ void PrintTo(const Listed& l, std::ostream* os) {
 
 class PrefectureListTest : public ProgrammeTest {
  protected:
-  // Two heats of 8; the first 4 of each heat go to a final of 8. Heat 1 runs 1000, 1010 ...,
-  // heat 2 1005, 1015 ...: overall ranks alternate between the heats.
-  int32_t Meet(std::optional<int> time_206 = std::nullopt) {
+  // Two heats of 8; the first `place0` of each heat go to a final of 8. Heat 1 runs 1000,
+  // 1010 ..., heat 2 1005, 1015 ...: overall ranks alternate between the heats.
+  int32_t Meet(std::optional<int> time_206 = std::nullopt, int place0 = 4) {
     EventSetup e;
     e.heats0 = 2;
     e.lanes0 = 8;
     e.heats2 = 1;
     e.lanes2 = 8;
-    e.place0 = 4;
+    e.place0 = place0;
     const int32_t id = MakeEvent(e);
     for (int i = 0; i < 8; ++i) {
       Run(id, 0, 1, i + 1, 101 + i, 1000 + 10 * i, i + 1);
@@ -81,17 +81,7 @@ TEST_F(PrefectureListTest, ATieAtTheQuotaIsTakenWhole) {
 // 高校. The qualifiers are counted first, so 201, 高校's first, is 2nd on the list and shares no
 // place with 101; the ranks after are shared across the groups.
 TEST_F(PrefectureListTest, TheQualifiersAreCountedFirstInEveryRankingGroup) {
-  EventSetup e;
-  e.heats0 = 2;
-  e.lanes0 = 8;
-  e.heats2 = 1;
-  e.lanes2 = 8;
-  e.place0 = 1;
-  const int32_t id = MakeEvent(e);
-  for (int i = 0; i < 8; ++i) {
-    Run(id, 0, 1, i + 1, 101 + i, 1000 + 10 * i, i + 1);
-    Run(id, 0, 2, i + 1, 201 + i, 1005 + 10 * i, i + 1);
-  }
+  const int32_t id = Meet(std::nullopt, 1);
   db_.Execute(
       "UPDATE [マスタ_エントリー] SET [集計部門] = CASE [組] WHEN 1 THEN '一般' ELSE '高校' END"
       " WHERE [種目ID] = ? AND [ラウンド] = 0",
