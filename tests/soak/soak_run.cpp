@@ -222,8 +222,11 @@ class Player {
                 << (expect.applied ? "" : "  (nothing to do)")
                 << (expect.refused ? "  (refused)" : "") << "\n";
       for (const auto& m : world_->prompter.messages) std::cout << "      box: " << m.text << "\n";
-      for (const auto& n : world_->prompter.next_round_notices) {
-        std::cout << "      notice: " << n << "\n";
+      const SoakPrompter& p = world_->prompter;
+      for (size_t i = 0; i < p.next_round_notices.size(); ++i) {
+        const bool yes = i < p.notice_yes.size() && p.notice_yes[i];
+        std::cout << "      notice" << (yes ? " (yes)" : "") << ": " << p.next_round_notices[i]
+                  << "\n";
       }
       ShowHeat(after);
     }
