@@ -510,12 +510,28 @@ void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t h
 
 namespace {
 
+// Another row (as `o`) of the heat of `r` in its place, a runner's: a lane and no status.
+constexpr const char* kRunnerInItsPlace =
+    " o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド] AND o.[組] = r.[組]"
+    " AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順] AND o.[レーン] IS NOT NULL"
+    " AND IFNULL(o.[失格棄権], '') = ''";
+
 // A timed row of nobody (as `r`) in a place a runner of another time holds (as `o`).
-constexpr const char* kBesideAnotherTime =
-    " r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
-    " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
-    " AND o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = ''"
-    " AND IFNULL(o.[記録], -1) <> r.[記録]";
+std::string BesideAnotherTime() {
+  return std::string(" r.[記録] IS NOT NULL AND") + kRunnerInItsPlace +
+         " AND IFNULL(o.[記録], -1) <> r.[記録]";
+}
+
+// An untimed row (as `r`) in a place a runner holds (as `o`).
+std::string UntimedOnARunnersPlace() {
+  return std::string(" r.[記録] IS NULL AND") + kRunnerInItsPlace;
+}
+
+// Whether the file's note of the places given up is read: a file made before it keeps none.
+// (Put back: every such place taken for one a status gave up, as a file that kept nothing.)
+bool NoteRead(Database& db) {
+  return schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15);
+}
 
 }  // namespace
 
@@ -526,18 +542,33 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
   db.Execute(
       "INSERT INTO [保留_返上着順] ([種目ID], [ラウンド], [組], [記録ID], [記録], [記録詳細])"
       " SELECT [種目ID], [ラウンド], [組], [ID], [記録], [記録詳細] FROM [マスタ_トラック記録]"
-      " WHERE [ID] = ? AND [レーン] IS NULL AND [記録] IS NOT NULL",
+      " WHERE [ID] = ? AND [レーン] IS NULL",
       row_id);
 }
 
+bool GiveUpUntimedPlace(Database& db, int64_t row_id) {
+  const bool given_up =
+      db.QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
+                              " WHERE r.[ID] = ? AND IFNULL(r.[失格棄権], '') = '' AND") +
+                      UntimedOnARunnersPlace() +
+                      (NoteRead(db) ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE"
+                                      " k.[記録ID] = r.[ID] AND k.[記録] IS NULL)"
+                                    : "") +
+                      " LIMIT 1",
+                  row_id)
+          .has_value();
+  if (!given_up) return false;
+  db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = NULL WHERE [ID] = ?", row_id);
+  KeepPlaceGivenUp(db, row_id, false);
+  return true;
+}
+
 bool PlaceGivenUp(Database& db, int64_t row_id) {
-  // (Put back: every such place taken for one a status gave up, as a file that kept nothing.)
-  const bool kept =
-      schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15);
+  const bool kept = NoteRead(db);
   return db
       .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
                             " WHERE r.[ID] = ? AND") +
-                    kBesideAnotherTime +
+                    BesideAnotherTime() +
                     (kept ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
                             " r.[ID] AND k.[記録] IS r.[記録] AND k.[記録詳細] IS r.[記録詳細])"
                           : "") +
@@ -569,8 +600,8 @@ void WorkOutPlacesGivenUp(Database& db) {
                   " [記録詳細]) SELECT r.[種目ID], r.[ラウンド], r.[組], r.[ID], r.[記録],"
                   " r.[記録詳細] FROM [マスタ_トラック記録] AS r WHERE r.[レーン] IS NULL"
                   " AND NOT EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
-                  " r.[ID]) AND EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS o WHERE") +
-      kBesideAnotherTime + ") ORDER BY r.[ID]");
+                  " r.[ID]) AND EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS o WHERE (") +
+      BesideAnotherTime() + ") OR (" + UntimedOnARunnersPlace() + ")) ORDER BY r.[ID]");
 }
 
 }  // namespace ryvale::ranking

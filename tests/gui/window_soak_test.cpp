@@ -467,6 +467,9 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            "C4000016 K0 8 REC 2297 device",
            "C5000031 F0 2 REC x device; C4000016 K0 2.4 REC 2299 altmenu;"
            " @C4000016 K0 5 REC dns device esc",
+           // A lane clicked onto the untimed row a status typed as the time left.
+           "C4000016 K0 1 NUMBER 104 pause esc; C4000016 K0 1 REC 失格 wheel;"
+           " C4000016 K0 1 CHECKER 4 offon; C4000016 K0 1 CHECKER 6 offon",
            // A cell left open by a running-order button not on screen, then clicked into.
            "@C5000031 F0 2 REC 618 blind; @C2000021 K0 6.3 RUNNER 447 no3 esc;"
            " @C5000031 F0 4 REC dnf escape esc",
