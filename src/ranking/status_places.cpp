@@ -338,12 +338,21 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
   // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
   // of their places, nor, standing at a runner's, one after it.
+  // Where the runners' own pass puts each runner behind him: the rows of nobody go with them.
+  std::map<const HeatRow*, int64_t> runner_to;
   const auto behind_of = [&](bool runners) {
     std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
     for (HeatRow& r : rows) {
       if (r.placeless || &r == &row || (runners && r.nobody)) continue;
       if (r.place > place || (r.place == place && (!tied || r.nobody)))
         behind[r.place].push_back(&r);
+    }
+    // The places the runners stand at once moved.
+    std::set<int64_t> runners_at = {place};
+    for (const HeatRow& r : rows) {
+      if (!placed(r)) continue;
+      const auto to = runner_to.find(&r);
+      runners_at.insert(to == runner_to.end() ? r.place : to->second);
     }
     std::vector<std::pair<HeatRow*, int64_t>> moves;
     int64_t next = place + 1 + (tied ? holders : 0);
@@ -355,17 +364,25 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
           std::count_if(group.begin(), group.end(), [](const HeatRow* r) { return !r->nobody; });
       const int64_t size = holding > 0 ? holding : static_cast<int64_t>(group.size());
       if (ahead_end > 0) next += std::min(held, std::max<int64_t>(0, at - ahead_end));
-      const int64_t moved = std::max(at, next);
-      for (HeatRow* r : group)
+      int64_t moved = std::max(at, next);
+      for (const HeatRow* r : group) {
+        const auto to = runner_to.find(r);
+        if (!runners && to != runner_to.end()) moved = to->second;
+      }
+      for (HeatRow* r : group) {
         if (r->nobody != runners) moves.emplace_back(r, moved);
-      next = moved + size;
+        if (runners) runner_to[r] = moved;
+      }
+      // A row of nobody that comes to stand at a runner's place holds none after it.
+      next = moved + (!runners && holding == 0 && runners_at.count(moved) ? 0 : size);
       ahead_end = at + size;
       held = tied_beside(moved);
     }
     return moves;
   };
-  for (const bool runners : {false, true})
-    for (const auto& [r, moved] : behind_of(runners)) r->place = moved;
+  const auto runners_moved = behind_of(true);
+  for (const auto& [r, moved] : behind_of(false)) r->place = moved;
+  for (const auto& [r, moved] : runners_moved) r->place = moved;
 }
 
 // A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
@@ -577,18 +594,19 @@ bool PlaceGivenUp(Database& db, int64_t row_id) {
       .has_value();
 }
 
-bool TieCrowdsRunners(Database& db, int64_t row_id) {
-  // The runners of the row's heat other than it: (place, count) at the row's place, and whether
-  // one stands in the places the tie would take after it.
+bool TieCrowdsThoseBehind(Database& db, int64_t row_id) {
+  // The rows of the row's heat other than it without a status (`o`), the runners among them
+  // (`runner`): how many runners stand at the row's place, and whether any row stands in the
+  // places the tie would take after it.
   return db
       .QueryInt(
           "WITH r AS (SELECT * FROM [マスタ_トラック記録] WHERE [ID] = ? AND [記録] IS NOT NULL),"
-          " o AS (SELECT x.[着順] FROM [マスタ_トラック記録] AS x, r WHERE x.[種目ID] = r.[種目ID]"
-          " AND x.[ラウンド] = r.[ラウンド] AND x.[組] = r.[組] AND x.[ID] <> r.[ID]"
-          " AND x.[レーン] IS NOT NULL AND IFNULL(x.[失格棄権], '') = '' AND x.[着順] IS NOT NULL)"
-          " SELECT 1 FROM r, (SELECT COUNT(*) AS n FROM o, r WHERE o.[着順] = r.[着順]) AS h"
-          " WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o WHERE o.[着順] > r.[着順]"
-          " AND o.[着順] <= r.[着順] + h.n)",
+          " o AS (SELECT x.[着順], x.[レーン] FROM [マスタ_トラック記録] AS x, r"
+          " WHERE x.[種目ID] = r.[種目ID] AND x.[ラウンド] = r.[ラウンド] AND x.[組] = r.[組]"
+          " AND x.[ID] <> r.[ID] AND IFNULL(x.[失格棄権], '') = '' AND x.[着順] IS NOT NULL)"
+          " SELECT 1 FROM r, (SELECT COUNT(*) AS n FROM o, r WHERE o.[着順] = r.[着順]"
+          " AND o.[レーン] IS NOT NULL) AS h WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o"
+          " WHERE o.[着順] > r.[着順] AND o.[着順] <= r.[着順] + h.n)",
           row_id)
       .has_value();
 }

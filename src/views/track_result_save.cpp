@@ -669,7 +669,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           }
           // A runner onto a row of nobody a runner without a status left, in a place a runner
           // holds: he stands beside him, and those behind move down as far as the tie makes them.
-          if (!places(*it->second) && !r.status && ranking::TieCrowdsRunners(db, r.id)) {
+          if (!places(*it->second) && !r.status && ranking::TieCrowdsThoseBehind(db, r.id)) {
             beside.push_back(r.id);
             continue;
           }
