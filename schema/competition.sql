@@ -332,11 +332,13 @@ CREATE INDEX [IX_単独着順_記録] ON [保留_単独着順] ([記録ID]);
 
 -- A row of nobody (no lane) whose athlete held a status on it when a save took him off: his
 -- status had given its place up, and the runners behind closed up over it, so a runner put onto
--- the row later takes the place back, those behind moving down, while one who brings a status
--- hides it again and moves nobody. A row a runner without a status left keeps its place as his:
--- the next runner put onto it stands there beside whoever holds it. Kept for the row ([記録ID])
--- as long as its times are those written here. A file made before this table works it out from
--- the rows: a timed row of nobody in a place a runner of another time holds.
+-- the row later takes the place back, those behind moving down (onto an untimed row, the place
+-- his lack of a time gives him, behind every timed runner), while one who brings a status hides
+-- it again and moves nobody. A row a runner without a status left keeps its place as his: the
+-- next runner put onto it stands there beside whoever holds it. Kept for the row ([記録ID]) as
+-- long as its times are those written here. A file made before this table works it out from the
+-- rows: a timed row of nobody in a place a runner of another time holds, an untimed one in a
+-- place a runner holds.
 CREATE TABLE [保留_返上着順] (
   [ID]       INTEGER PRIMARY KEY AUTOINCREMENT,
   [種目ID]   INTEGER,

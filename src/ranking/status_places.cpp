@@ -338,12 +338,21 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
   // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
   // of their places, nor, standing at a runner's, one after it.
+  // Where the runners' own pass puts each runner behind him: the rows of nobody go with them.
+  std::map<const HeatRow*, int64_t> runner_to;
   const auto behind_of = [&](bool runners) {
     std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
     for (HeatRow& r : rows) {
       if (r.placeless || &r == &row || (runners && r.nobody)) continue;
       if (r.place > place || (r.place == place && (!tied || r.nobody)))
         behind[r.place].push_back(&r);
+    }
+    // The places the runners stand at once moved.
+    std::set<int64_t> runners_at = {place};
+    for (const HeatRow& r : rows) {
+      if (!placed(r)) continue;
+      const auto to = runner_to.find(&r);
+      runners_at.insert(to == runner_to.end() ? r.place : to->second);
     }
     std::vector<std::pair<HeatRow*, int64_t>> moves;
     int64_t next = place + 1 + (tied ? holders : 0);
@@ -355,17 +364,25 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
           std::count_if(group.begin(), group.end(), [](const HeatRow* r) { return !r->nobody; });
       const int64_t size = holding > 0 ? holding : static_cast<int64_t>(group.size());
       if (ahead_end > 0) next += std::min(held, std::max<int64_t>(0, at - ahead_end));
-      const int64_t moved = std::max(at, next);
-      for (HeatRow* r : group)
+      int64_t moved = std::max(at, next);
+      for (const HeatRow* r : group) {
+        const auto to = runner_to.find(r);
+        if (!runners && to != runner_to.end()) moved = to->second;
+      }
+      for (HeatRow* r : group) {
         if (r->nobody != runners) moves.emplace_back(r, moved);
-      next = moved + size;
+        if (runners) runner_to[r] = moved;
+      }
+      // A row of nobody that comes to stand at a runner's place holds none after it.
+      next = moved + (!runners && holding == 0 && runners_at.count(moved) ? 0 : size);
       ahead_end = at + size;
       held = tied_beside(moved);
     }
     return moves;
   };
-  for (const bool runners : {false, true})
-    for (const auto& [r, moved] : behind_of(runners)) r->place = moved;
+  const auto runners_moved = behind_of(true);
+  for (const auto& [r, moved] : behind_of(false)) r->place = moved;
+  for (const auto& [r, moved] : runners_moved) r->place = moved;
 }
 
 // A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
@@ -510,12 +527,28 @@ void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t h
 
 namespace {
 
+// Another row (as `o`) of the heat of `r` in its place, a runner's: a lane and no status.
+constexpr const char* kRunnerInItsPlace =
+    " o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド] AND o.[組] = r.[組]"
+    " AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順] AND o.[レーン] IS NOT NULL"
+    " AND IFNULL(o.[失格棄権], '') = ''";
+
 // A timed row of nobody (as `r`) in a place a runner of another time holds (as `o`).
-constexpr const char* kBesideAnotherTime =
-    " r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
-    " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
-    " AND o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = ''"
-    " AND IFNULL(o.[記録], -1) <> r.[記録]";
+std::string BesideAnotherTime() {
+  return std::string(" r.[記録] IS NOT NULL AND") + kRunnerInItsPlace +
+         " AND IFNULL(o.[記録], -1) <> r.[記録]";
+}
+
+// An untimed row (as `r`) in a place a runner holds (as `o`).
+std::string UntimedOnARunnersPlace() {
+  return std::string(" r.[記録] IS NULL AND") + kRunnerInItsPlace;
+}
+
+// Whether the file's note of the places given up is read: a file made before it keeps none.
+// (Put back: every such place taken for one a status gave up, as a file that kept nothing.)
+bool NoteRead(Database& db) {
+  return schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15);
+}
 
 }  // namespace
 
@@ -526,18 +559,33 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
   db.Execute(
       "INSERT INTO [保留_返上着順] ([種目ID], [ラウンド], [組], [記録ID], [記録], [記録詳細])"
       " SELECT [種目ID], [ラウンド], [組], [ID], [記録], [記録詳細] FROM [マスタ_トラック記録]"
-      " WHERE [ID] = ? AND [レーン] IS NULL AND [記録] IS NOT NULL",
+      " WHERE [ID] = ? AND [レーン] IS NULL",
       row_id);
 }
 
+bool GiveUpUntimedPlace(Database& db, int64_t row_id) {
+  const bool given_up =
+      db.QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
+                              " WHERE r.[ID] = ? AND IFNULL(r.[失格棄権], '') = '' AND") +
+                      UntimedOnARunnersPlace() +
+                      (NoteRead(db) ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE"
+                                      " k.[記録ID] = r.[ID] AND k.[記録] IS NULL)"
+                                    : "") +
+                      " LIMIT 1",
+                  row_id)
+          .has_value();
+  if (!given_up) return false;
+  db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = NULL WHERE [ID] = ?", row_id);
+  KeepPlaceGivenUp(db, row_id, false);
+  return true;
+}
+
 bool PlaceGivenUp(Database& db, int64_t row_id) {
-  // (Put back: every such place taken for one a status gave up, as a file that kept nothing.)
-  const bool kept =
-      schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15);
+  const bool kept = NoteRead(db);
   return db
       .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
                             " WHERE r.[ID] = ? AND") +
-                    kBesideAnotherTime +
+                    BesideAnotherTime() +
                     (kept ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
                             " r.[ID] AND k.[記録] IS r.[記録] AND k.[記録詳細] IS r.[記録詳細])"
                           : "") +
@@ -546,18 +594,19 @@ bool PlaceGivenUp(Database& db, int64_t row_id) {
       .has_value();
 }
 
-bool TieCrowdsRunners(Database& db, int64_t row_id) {
-  // The runners of the row's heat other than it: (place, count) at the row's place, and whether
-  // one stands in the places the tie would take after it.
+bool TieCrowdsThoseBehind(Database& db, int64_t row_id) {
+  // The rows of the row's heat other than it without a status (`o`), the runners among them
+  // (`runner`): how many runners stand at the row's place, and whether any row stands in the
+  // places the tie would take after it.
   return db
       .QueryInt(
           "WITH r AS (SELECT * FROM [マスタ_トラック記録] WHERE [ID] = ? AND [記録] IS NOT NULL),"
-          " o AS (SELECT x.[着順] FROM [マスタ_トラック記録] AS x, r WHERE x.[種目ID] = r.[種目ID]"
-          " AND x.[ラウンド] = r.[ラウンド] AND x.[組] = r.[組] AND x.[ID] <> r.[ID]"
-          " AND x.[レーン] IS NOT NULL AND IFNULL(x.[失格棄権], '') = '' AND x.[着順] IS NOT NULL)"
-          " SELECT 1 FROM r, (SELECT COUNT(*) AS n FROM o, r WHERE o.[着順] = r.[着順]) AS h"
-          " WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o WHERE o.[着順] > r.[着順]"
-          " AND o.[着順] <= r.[着順] + h.n)",
+          " o AS (SELECT x.[着順], x.[レーン] FROM [マスタ_トラック記録] AS x, r"
+          " WHERE x.[種目ID] = r.[種目ID] AND x.[ラウンド] = r.[ラウンド] AND x.[組] = r.[組]"
+          " AND x.[ID] <> r.[ID] AND IFNULL(x.[失格棄権], '') = '' AND x.[着順] IS NOT NULL)"
+          " SELECT 1 FROM r, (SELECT COUNT(*) AS n FROM o, r WHERE o.[着順] = r.[着順]"
+          " AND o.[レーン] IS NOT NULL) AS h WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o"
+          " WHERE o.[着順] > r.[着順] AND o.[着順] <= r.[着順] + h.n)",
           row_id)
       .has_value();
 }
@@ -569,8 +618,8 @@ void WorkOutPlacesGivenUp(Database& db) {
                   " [記録詳細]) SELECT r.[種目ID], r.[ラウンド], r.[組], r.[ID], r.[記録],"
                   " r.[記録詳細] FROM [マスタ_トラック記録] AS r WHERE r.[レーン] IS NULL"
                   " AND NOT EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
-                  " r.[ID]) AND EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS o WHERE") +
-      kBesideAnotherTime + ") ORDER BY r.[ID]");
+                  " r.[ID]) AND EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS o WHERE (") +
+      BesideAnotherTime() + ") OR (" + UntimedOnARunnersPlace() + ")) ORDER BY r.[ID]");
 }
 
 }  // namespace ryvale::ranking

@@ -44,8 +44,8 @@ namespace ryvale::ranking {
 // heat's other rows without a status are closed up around them in order.
 //
 // `beside`: runners a save put onto a timed row of nobody that no status left (`PlaceGivenUp`),
-// in a place a runner holds, the tie taking a place a runner behind them holds
-// (`TieCrowdsRunners`): the place counts among the runners' already, so each stands there beside
+// in a place a runner holds, the tie taking a place a row behind them holds
+// (`TieCrowdsThoseBehind`): the place counts among the runners' already, so each stands there beside
 // them, and the rows behind move down as far as they must to leave the places the tie takes free.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
@@ -73,12 +73,21 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up);
 // a status gave up.
 bool PlaceGivenUp(Database& db, int64_t row_id);
 
+// A runner without a status a save put onto an untimed row of nobody that keeps the place a
+// status gave up, a runner holding it now: no time puts him there, so the row gives the place up
+// (its place cleared, the note of it dropped) and he takes the one his time gives him, behind every
+// timed runner, as one who never had a place does among `lost` in `FollowStatuses`. The athlete
+// whose status it was brings it back and hides the place again instead. Returns whether it did.
+bool GiveUpUntimedPlace(Database& db, int64_t row_id);
+
 // Whether a timed row whose place a runner without a status holds stands in a tie with him that
-// takes the place of a runner behind them (the places after a tie are skipped).
-bool TieCrowdsRunners(Database& db, int64_t row_id);
+// takes the place of a row behind them (the places after a tie are skipped): a runner's, or one a
+// row of nobody stands at, which moves down past the tie as a runner would.
+bool TieCrowdsThoseBehind(Database& db, int64_t row_id);
 
 // For the rebuild of a file made before it kept them: every timed row of nobody in a place a
-// runner of another time holds kept as one a status left, as such a file takes it.
+// runner of another time holds, and every untimed one in a place a runner holds, kept as one a
+// status left, as such a file takes it.
 void WorkOutPlacesGivenUp(Database& db);
 
 }  // namespace ryvale::ranking

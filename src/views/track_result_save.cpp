@@ -661,9 +661,15 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
             if (!r.status) lost.push_back(r.id);
             continue;
           }
+          // Untimed, nothing puts him on the place a status gave up there: he takes the one his
+          // time gives him, and the runners stand where they are.
+          if (!places(*it->second) && !r.status && ranking::GiveUpUntimedPlace(db, r.id)) {
+            lost.push_back(r.id);
+            continue;
+          }
           // A runner onto a row of nobody a runner without a status left, in a place a runner
           // holds: he stands beside him, and those behind move down as far as the tie makes them.
-          if (!places(*it->second) && !r.status && ranking::TieCrowdsRunners(db, r.id)) {
+          if (!places(*it->second) && !r.status && ranking::TieCrowdsThoseBehind(db, r.id)) {
             beside.push_back(r.id);
             continue;
           }

@@ -1201,7 +1201,8 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     // Rows 1-8: the lane of each, "-" for none, then "/" the place where it is not the row's and
     // "/" the time where it is not 45.00 + 0.10 a row (none for a row without a lane).
     const char* lanes;
-    std::vector<std::pair<int, const char*>> typed;  // statuses typed (and Enter), by row
+    // Statuses typed (and Enter), by row; after "=" typed in place of the time.
+    std::vector<std::pair<int, const char*>> typed;
     const char* clicks;  // the lanes clicked in the checker, in turn
     const char* heat;    // rows 1-8 as lane:place:status; empty: as before the clicks
   } cases[] = {
@@ -1241,6 +1242,22 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{4, "失格"}, {4, "Delete"}},
        "",
        "-:1:- -:2:- 3:3:- 4:4:- -:5:- -:6:- -:7:- -:8:-"},
+      // 失格 typed in place of lane 1's time leaves his row untimed; clicked off, it keeps the
+      // place lane 2 moved up to. Lane 6 clicked off and onto it has no time to stand there by:
+      // he comes behind the timed runners, whose places stay.
+      {"1 2 3 4 5 6 - -",
+       {{1, "=失格"}},
+       "1 6 6",
+       "6:5:- 2:1:- 3:2:- 4:3:- 5:4:- -:6:- -:7:- -:8:-"},
+      // Lane 1 himself clicked off and on brings his 失格 back onto that place.
+      {"1 2 3 4 5 6 - -", {{1, "=失格"}}, "1 1", ""},
+      // Lane 1 disqualified and clicked off, lane 2 off and onto lane 1's row, lane 3 off and
+      // onto lane 2's (moved up beside lane 1's when the 失格 came): beside lane 2, a tie, the
+      // row of nobody lane 3 left moved down past it and no row behind the runners moved.
+      {"1 2 3 4 5 6 - -",
+       {{1, "失格"}},
+       "1 2 2 3 3",
+       "2:1:- 3:1:- -:3:- 4:3:- 5:4:- 6:5:- -:6:- -:7:-"},
   };
   for (const auto& c : cases) {
     std::string typed;
@@ -1278,12 +1295,14 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     auto w = OpenHeats(1, rc::kStatus);
     KeyQueue keys;
     for (const auto& [row, status] : c.typed) {
-      w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(RowOf(row), rc::kStatus));
+      const bool as_time = status[0] == '=';
+      w->vsgGrid0->setCurrentIndex(
+          w->vsgGrid0->IndexOf(RowOf(row), as_time ? rc::kRec : rc::kStatus));
       Settle();
       if (std::string(status) == "Delete") {
         keys.Press(Qt::Key_Delete);
       } else {
-        keys.Type(QString::fromUtf8(status) + "\r");
+        keys.Type(QString::fromUtf8(status + (as_time ? 1 : 0)) + "\r");
       }
       KeyQueue::Drain();
     }

@@ -88,6 +88,9 @@ std::string Joined(const std::vector<Action>& actions);
 // An action drawn for a run number: which event, row, column, what is typed and the way out; the
 // short form leaves out the ways in `left_out`.
 Action Draw(std::mt19937& rng, const std::set<std::string>& left_out = {});
+// The lanes of its heat an operator clicks off and on now and then after typing a bib, a lane, a
+// time or a status into a track heat, to check them (none, or a few).
+std::vector<Action> LanesCheckedAfter(const Action& typed, std::mt19937& rng);
 
 // Whether the operator typed a status (its word or its short form) rather than a time or a mark.
 bool IsStatusTyped(const std::string& typed);

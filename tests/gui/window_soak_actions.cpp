@@ -172,6 +172,26 @@ Action Draw(std::mt19937& rng, const std::set<std::string>& left_out) {
   return a;
 }
 
+std::vector<Action> LanesCheckedAfter(const Action& typed, std::mt19937& rng) {
+  // Where statuses come and go, lanes taken off and put back move places most: a heat of the
+  // 200m's rounds or the relay's, typed into by row.
+  const std::string node = typed.Node();
+  const bool track = node == "C4000016" || node == "C4000021";
+  const bool by_row = typed.column == "NUMBER" || typed.column == "LANE" || typed.column == "REC" ||
+                      typed.column == "SK";
+  if (!track || !by_row || rng() % 2 != 0) return {};
+  std::vector<Action> out(1 + rng() % 3);
+  for (Action& a : out) {
+    a.node = node;
+    a.tab = typed.tab;
+    a.heat = typed.heat;
+    a.column = "CHECKER";
+    a.typed = std::to_string(1 + rng() % 8);
+    a.way = "offon";
+  }
+  return out;
+}
+
 bool IsStatusTyped(const std::string& typed) {
   static const std::set<std::string> kWords = {"失格", "欠場", "棄権", "途棄", "記ﾅｼ"};
   return kWords.count(soak::StatusOf(typed)) > 0;

@@ -393,7 +393,12 @@ std::vector<Action> WindowSoak::Shrink(std::vector<Action> actions, const std::s
 void WindowSoak::Soak(uint32_t number, int count, const std::set<std::string>& left_out) {
   std::mt19937 rng(number);
   std::vector<Action> actions;
-  for (int i = 0; i < count; ++i) actions.push_back(Draw(rng, left_out));
+  while (actions.size() < static_cast<size_t>(count)) {
+    actions.push_back(Draw(rng, left_out));
+    if (left_out.count("offon")) continue;
+    for (const Action& a : LanesCheckedAfter(actions.back(), rng))
+      if (actions.size() < static_cast<size_t>(count)) actions.push_back(a);
+  }
   Check(actions, "WINDOW_SOAK_SEED=" + std::to_string(number));
 }
 
@@ -467,6 +472,15 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            "C4000016 K0 8 REC 2297 device",
            "C5000031 F0 2 REC x device; C4000016 K0 2.4 REC 2299 altmenu;"
            " @C4000016 K0 5 REC dns device esc",
+           // A lane clicked onto the untimed row a status typed as the time left.
+           "C4000016 K0 1 NUMBER 104 pause esc; C4000016 K0 1 REC 失格 wheel;"
+           " C4000016 K0 1 CHECKER 4 offon; C4000016 K0 1 CHECKER 6 offon",
+           // The same family in the relay: a team onto a row of nobody moved up beside a team.
+           "C4000021 K0 1 LANE 3 click esc; C4000021 K0 4 SK 棄権 blind; C4000021 K0 2 LANE 8"
+           " checker; C4000021 K0 4 LANE 5 blind esc; @C2000016 K0 8 ENTRY 128 explorer esc;"
+           " C4000021 K0 1 CHECKER 3 offon; C5000051 F0 2 REC 5451 click; C4000021 K0 1 CHECKER 4"
+           " offon; C4000021 K0 1 CHECKER 1 offon; C4000021 K0 1 CHECKER 2 offon; @C2000016 K0 7"
+           " ENTRY 137 entry; C4000021 K0 1 CHECKER 5 offon",
            // A cell left open by a running-order button not on screen, then clicked into.
            "@C5000031 F0 2 REC 618 blind; @C2000021 K0 6.3 RUNNER 447 no3 esc;"
            " @C5000031 F0 4 REC dnf escape esc",
