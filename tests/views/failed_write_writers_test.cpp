@@ -44,6 +44,8 @@ struct Writer {
   int every = 1;  // fails every write, or every n-th in `make test`
   // Told after 中止 besides the error box (the device's heat left to be sent again).
   const char* told_after_leave = nullptr;
+  // What its first question says, where the change asks before it deletes or converts.
+  const char* asks = nullptr;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) { *os << w.tag; }
@@ -188,6 +190,11 @@ TEST_P(FailedWriteWriters, LeaveTheMeetWholeAndSettledOrAsItWas) {
   ASSERT_EQ(Unsettled(), "");
   ASSERT_TRUE(prompter_.error_boxes.empty());
   const size_t told_whole = prompter_.messages.size();
+  if (w.asks) {
+    ASSERT_FALSE(prompter_.messages.empty()) << "the writer asked nothing";
+    EXPECT_NE(prompter_.messages[0].text.find(w.asks), std::string::npos)
+        << prompter_.messages[0].text;
+  }
 
   const int every = AllWrites() ? 1 : w.every;
   int runs = 0;
@@ -253,13 +260,25 @@ INSTANTIATE_TEST_SUITE_P(
                  t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
                  t.Dialog([](setup::EventForm& f) { f.txtLanes[0] = "3"; });
                },
-               2},
-        Writer{"EventDialogTiming",
+               2, nullptr, "削除される競技者（2人）"},
+        Writer{"EventDialogHeatCount",
+               [](FailedWriteWriters& t) {
+                 t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+                 t.Dialog([](setup::EventForm& f) { f.txtKumi[0] = "1"; });
+               },
+               2, nullptr, "削除される競技者（4人）"},
+        Writer{"EventDialogQualifiers",
                [](FailedWriteWriters& t) {
                  t.prompter_.message_answers = {MsgAnswer::kNo};
                  t.Dialog([](setup::EventForm& f) { f.txtPlus[0] = "1"; });
                },
                2},
+        Writer{"EventDialogTiming",
+               [](FailedWriteWriters& t) {
+                 t.prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+                 t.Dialog([](setup::EventForm& f) { f.chkHand[0] = true; });
+               },
+               2, nullptr, "タイム8件が新しい単位に切り上げられます"},
         Writer{
             "BulkClear",
             [](FailedWriteWriters& t) {
