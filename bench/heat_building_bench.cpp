@@ -3,13 +3,18 @@
 // writes the new heats, so it is compared with the ranking it cannot avoid (RankMeet of the same
 // rounds, nothing changed since the last ranking). The program builds one event per command, a
 // transaction each; building the whole meet in one transaction is measured beside it.
+//
+// An event a transaction commits 150 times, and each commit waits for the disk's syncs, which on
+// a shared disk cost more than building the event: against a ranking that commits nothing the
+// ratio measures the disk. It is judged against ranking the same rounds an event a transaction,
+// each ranking its round afresh and committing what it wrote, so that both sides pay the same
+// syncs; the ratio against the ranking in one transaction is printed for the record.
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
-
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,24 @@ void BM_RankSourceRounds(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(m.events.size());
 }
 
+// Each source round ranked afresh in a transaction of its own: its derived columns cleared and
+// worked out again, so that every commit writes and syncs as a build's does.
+void BM_RankSourceRoundsEach(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) {
+    for (const Mod0110::TrackRound& r : m.source_rounds) {
+      ryvale::Transaction tx(m.db);
+      m.db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [総合順位] = NULL, [順位集計部門] = NULL,"
+          " [番組編成着順] = NULL, [次ラウンド進出] = NULL WHERE [種目ID] = ? AND [ラウンド] = ?",
+          r.eventId, r.round);
+      Mod0110::RankAll(m.db, r.eventId, r.round);
+      tx.Commit();
+    }
+  }
+  state.counters["events"] = static_cast<double>(m.events.size());
+}
+
 void BM_BuildNextRounds(benchmark::State& state) {
   Meet& m = TheMeet();
   for (auto _ : state) {
@@ -77,6 +100,7 @@ void BM_BuildNextRoundsOneTransaction(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RankSourceRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankSourceRoundsEach)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildNextRounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildNextRoundsOneTransaction)->Unit(benchmark::kMillisecond);
 
@@ -88,18 +112,31 @@ int main(int argc, char** argv) {
 
   auto median = [&](const char* name) { return ryvale::bench::Median(*medians, name); };
   const double rank = median("BM_RankSourceRounds");
-  if (rank <= 0) return 0;
-  std::printf(
-      "\nBuilding the next round of every event / ranking the same rounds (RankMeet, "
-      "%.1f ms)\n",
-      rank);
-  const std::pair<const char*, const char*> lines[] = {
-      {"an event a transaction (as the dialog)", "BM_BuildNextRounds"},
-      {"the whole meet in one transaction", "BM_BuildNextRoundsOneTransaction"},
-  };
-  for (const auto& [what, name] : lines) {
-    const double t = median(name);
-    if (t > 0) std::printf("  %-40s %8.1f ms %6.2fx\n", what, t, t / rank);
+  const double rank_each = median("BM_RankSourceRoundsEach");
+  const double each = median("BM_BuildNextRounds");
+  const double whole = median("BM_BuildNextRoundsOneTransaction");
+  ryvale::bench::RatioTarget each_target{15.0};
+  ryvale::bench::RatioTarget whole_target{4.0};
+  std::printf("\nBuilding the next round of every event:\n");
+  if (each > 0 && rank_each > 0) {
+    const double r = each / rank_each;
+    std::printf(
+        "  an event a transaction (as the dialog)   %8.1f ms / ranking the same rounds afresh, an "
+        "event a transaction (%.1f ms): %6.2fx  target <= 15x: %s\n",
+        each, rank_each, r, each_target.Judge(r));
+  }
+  if (whole > 0 && rank > 0) {
+    const double r = whole / rank;
+    std::printf(
+        "  the whole meet in one transaction        %8.1f ms / ranking the same rounds in one "
+        "transaction (RankMeet, %.1f ms): %6.2fx  target <= 4x: %s\n",
+        whole, rank, r, whole_target.Judge(r));
+  }
+  if (each > 0 && rank > 0) {
+    std::printf(
+        "  for the record, an event a transaction against RankMeet in one transaction (no sync): "
+        "%.2fx\n",
+        each / rank);
   }
   return 0;
 }

@@ -45,19 +45,45 @@ void Run(Database& db, const std::string& head, const Filter& filter,
   st.Run();
 }
 
-std::string RelayClearSql() {
-  std::string sql =
-      "UPDATE [マスタ_Rエントリー] SET [チーム名] = NULL, [チーム名カナ] = NULL,"
-      " [都道府県] = NULL, [集計部門] = NULL, [集計所属名] = NULL, [参考記録] = NULL";
+// Columns and the values a clear sets them to (SQL: NULL, 0, another column).
+using Cleared = std::vector<std::pair<std::string, std::string>>;
+
+// The UPDATE head of a clear, and the tail that leaves out the rows it would not change: a row
+// already clear is not written, so that a bulk clear runs the marking triggers only for the rows
+// it changes.
+std::string ClearHead(const std::string& table, const Cleared& columns) {
+  std::string sql = "UPDATE [" + table + "] SET ";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    sql += (i ? ", [" : "[") + columns[i].first + "] = " + columns[i].second;
+  }
+  return sql;
+}
+
+std::string UnlessClear(const Cleared& columns) {
+  std::string sql = " AND NOT (";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    sql += (i ? " AND [" : "[") + columns[i].first + "] IS " + columns[i].second;
+  }
+  return sql + ")";
+}
+
+void Clear(Database& db, const std::string& table, const Cleared& columns, const Filter& filter) {
+  Run(db, ClearHead(table, columns), filter, UnlessClear(columns));
+}
+
+Cleared RelayCleared() {
+  Cleared columns = {{"チーム名", "NULL"}, {"チーム名カナ", "NULL"}, {"都道府県", "NULL"},
+                     {"集計部門", "NULL"}, {"集計所属名", "NULL"},   {"参考記録", "NULL"}};
   // Member readings exist from the 2008 schema on.
   const bool readings = ryvale::SchemaVersion > "2007/01/02";
   for (int m = 1; m <= 8; ++m) {
     const std::string d = std::to_string(m);
-    sql += ", [ナンバー" + d + "] = NULL, [競技者名" + d + "] = NULL, [学年" + d +
-           "] = NULL, [マスタ外" + d + "] = 0, [走順" + d + "] = NULL";
-    if (readings) sql += ", [競技者名カナ" + d + "] = NULL";
+    for (const char* stem : {"ナンバー", "競技者名", "学年"}) columns.push_back({stem + d, "NULL"});
+    columns.push_back({"マスタ外" + d, "0"});
+    columns.push_back({"走順" + d, "NULL"});
+    if (readings) columns.push_back({"競技者名カナ" + d, "NULL"});
   }
-  return sql;
+  return columns;
 }
 
 }  // namespace
@@ -70,18 +96,25 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
     const Filter events_only = EventFilter(events, round, false);
     if (clearEntries) {
       ryvale::Step([&] {
-        Run(db,
-            "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL,"
-            " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [所属カナ] = NULL,"
-            " [都道府県] = NULL, [集計部門] = NULL, [参考記録] = NULL, [マスタ外] = 0",
-            with_round);
+        Clear(db, "マスタ_エントリー",
+              {{"ナンバー", "NULL"},
+               {"競技者名", "NULL"},
+               {"競技者名カナ", "NULL"},
+               {"学年", "NULL"},
+               {"所属", "NULL"},
+               {"所属カナ", "NULL"},
+               {"都道府県", "NULL"},
+               {"集計部門", "NULL"},
+               {"参考記録", "NULL"},
+               {"マスタ外", "0"}},
+              with_round);
       });
       if (round == -1) {
         ryvale::Step([&] {
           Run(db, "DELETE FROM [マスタ_エントリー]", events_only, " AND [ラウンド] = 9");
         });
       }
-      ryvale::Step([&] { Run(db, RelayClearSql(), with_round); });
+      ryvale::Step([&] { Clear(db, "マスタ_Rエントリー", RelayCleared(), with_round); });
       if (round == -1) {
         ryvale::Step([&] {
           Run(db, "DELETE FROM [マスタ_Rエントリー]", events_only, " AND [ラウンド] = 9");
@@ -99,20 +132,31 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
     }
     if (clearResults) {
       ryvale::Step([&] {
-        Run(db,
-            "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL,"
-            " [記録] = NULL, [失格棄権] = NULL, [備考] = NULL, [記録詳細] = NULL,"
-            " [次ラウンド進出] = NULL, [総合順位] = NULL, [順位集計部門] = NULL,"
-            " [番組編成着順] = NULL",
-            with_round);
+        Clear(db, "マスタ_トラック記録",
+              {{"着順", "[画面表示順]"},
+               {"レーン", "NULL"},
+               {"記録", "NULL"},
+               {"失格棄権", "NULL"},
+               {"備考", "NULL"},
+               {"記録詳細", "NULL"},
+               {"次ラウンド進出", "NULL"},
+               {"総合順位", "NULL"},
+               {"順位集計部門", "NULL"},
+               {"番組編成着順", "NULL"}},
+              with_round);
       });
-      ryvale::Step([&] { Run(db, "UPDATE [マスタ_トラック風] SET [風] = NULL", with_round); });
+      ryvale::Step([&] { Clear(db, "マスタ_トラック風", {{"風", "NULL"}}, with_round); });
       ryvale::Step([&] {
-        Run(db,
-            "UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL,"
-            " [公認風] = NULL, [順位] = NULL, [失格棄権] = NULL, [備考] = NULL,"
-            " [推定順位] = NULL",
-            events_only);
+        Clear(db, "マスタ_フィールド",
+              {{"記録", "NULL"},
+               {"風", "NULL"},
+               {"公認記録", "NULL"},
+               {"公認風", "NULL"},
+               {"順位", "NULL"},
+               {"失格棄権", "NULL"},
+               {"備考", "NULL"},
+               {"推定順位", "NULL"}},
+              events_only);
       });
       if (round != -1) {
         // A round built or drawn again was neither received nor recorded: its marks go with its

@@ -1,5 +1,7 @@
 #include "programme/heat_building.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -12,8 +14,8 @@
 #include "core/fault_plant.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
-#include "core/properties.h"
 #include "core/prompter.h"
+#include "core/properties.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
 #include "core/text_utils.h"
@@ -149,21 +151,39 @@ std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t ro
       ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [次ラウンド進出] >= ? AND [次ラウンド進出] < ?"
       " ORDER BY [次ラウンド進出], [番組編成着順], [記録], [記録詳細], [組], [画面表示順]");
   st.BindAll(event_id, round, from, to);
+  // The columns found by name once: a relay's row has some fifty of them.
+  const auto column = [&](const std::string& name) {
+    const int i = st.ColumnIndex(name);
+    if (i < 0) throw ryvale::DbError(SQLITE_ERROR, "no such column in result: " + name);
+    return i;
+  };
+  const int code = column("次ラウンド進出");
+  std::vector<int> value_at;
+  if (!relay) {
+    for (const char* c : kIndividualColumns) value_at.push_back(column(c));
+  } else {
+    for (const char* c : kTeamColumns) value_at.push_back(column(c));
+  }
+  std::vector<std::array<int, std::size(kMemberStems)>> member_at;
+  if (relay) {
+    member_at.resize(Qualifier{}.members.size());
+    for (size_t m = 0; m < member_at.size(); ++m) {
+      for (size_t s = 0; s < std::size(kMemberStems); ++s) {
+        member_at[m][s] =
+            s == 4 && !readings ? -1 : column(std::string(kMemberStems[s]) + std::to_string(m + 1));
+      }
+    }
+  }
   std::vector<Qualifier> list;
   while (st.Step()) {
     Qualifier q;
-    q.code = st.OptInt64("次ラウンド進出");
-    if (!relay) {
-      for (const char* c : kIndividualColumns) q.values.push_back(st.Value(c));
-    } else {
-      for (const char* c : kTeamColumns) q.values.push_back(st.Value(c));
-      // Every member goes on in his place; the legs are the new round's to set, as teams change
-      // runners between rounds.
-      for (size_t m = 0; m < q.members.size(); ++m) {
-        for (size_t s = 0; s < std::size(kMemberStems); ++s) {
-          if (s == 4 && !readings) continue;
-          q.members[m][s] = st.Value(std::string(kMemberStems[s]) + std::to_string(m + 1));
-        }
+    q.code = st.OptInt64(code);
+    for (const int at : value_at) q.values.push_back(st.Value(at));
+    // Every member goes on in his place; the legs are the new round's to set, as teams change
+    // runners between rounds.
+    for (size_t m = 0; m < member_at.size(); ++m) {
+      for (size_t s = 0; s < std::size(kMemberStems); ++s) {
+        if (member_at[m][s] >= 0) q.members[m][s] = st.Value(member_at[m][s]);
       }
     }
     list.push_back(std::move(q));
@@ -583,11 +603,11 @@ struct Built {
 };
 
 Built BuiltRound(Database& db, int32_t event_id, int16_t round, bool relay) {
-  Statement st = db.Prepare(
-      relay ? "SELECT [チーム名], NULL, [都道府県] FROM [マスタ_Rエントリー]"
-              " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]"
-            : "SELECT [ナンバー], [競技者名], [所属] FROM [マスタ_エントリー]"
-              " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]");
+  Statement st =
+      db.Prepare(relay ? "SELECT [チーム名], NULL, [都道府県] FROM [マスタ_Rエントリー]"
+                         " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]"
+                       : "SELECT [ナンバー], [競技者名], [所属] FROM [マスタ_エントリー]"
+                         " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]");
   st.BindAll(event_id, round);
   Built built;
   while (st.Step()) {
@@ -604,10 +624,11 @@ Built BuiltRound(Database& db, int32_t event_id, int16_t round, bool relay) {
 // Whether a heat of the round shows one athlete on two rows: a bib or lane typed onto a row while
 // the row he came from still shows him, the correction under way.
 bool CorrectionUnderWay(Database& db, int32_t event_id, int16_t round) {
-  return db.QueryInt(
-             "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
-             " AND [レーン] IS NOT NULL GROUP BY [組], [レーン] HAVING COUNT(*) > 1 LIMIT 1",
-             event_id, round)
+  return db
+      .QueryInt(
+          "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+          " AND [レーン] IS NOT NULL GROUP BY [組], [レーン] HAVING COUNT(*) > 1 LIMIT 1",
+          event_id, round)
       .has_value();
 }
 
@@ -616,10 +637,11 @@ std::string Sorted(std::set<std::string> names) {
 }
 
 bool HoldsListRows(Database& db, int32_t event_id, bool relay) {
-  return db.QueryInt(std::string("SELECT 1 FROM ") +
-                         (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
-                         " WHERE [種目ID] = ? AND [ラウンド] = 9 LIMIT 1",
-                     event_id)
+  return db
+      .QueryInt(std::string("SELECT 1 FROM ") +
+                    (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                    " WHERE [種目ID] = ? AND [ラウンド] = 9 LIMIT 1",
+                event_id)
       .has_value();
 }
 
@@ -648,8 +670,8 @@ void AddListed(BuiltRoundWatch::ListMap& list, const DbValue& bib_or_team, const
       std::holds_alternative<std::monostate>(name)) {
     return;
   }
-  list.emplace(KeyOf(bib_or_team, name), BuiltRoundWatch::OnList{
-                                             place, Named(bib_or_team, name, affiliation)});
+  list.emplace(KeyOf(bib_or_team, name),
+               BuiltRoundWatch::OnList{place, Named(bib_or_team, name, affiliation)});
 }
 
 constexpr const char* kListName = "県出場＋";
@@ -802,9 +824,8 @@ std::string BuiltRoundWatch::ChangedWords() const {
   add(of_source, now.excluded != facts_.excluded, "集計除外部門");
   const std::string source_name = RoundNameOf(db_, event_, source_);
   if (!of_source.empty()) add(words, true, source_name + "の" + of_source);
-  for (size_t i = 0; i < rounds_.size() && i < now.target_counts.size() &&
-                     i < facts_.target_counts.size();
-       ++i) {
+  for (size_t i = 0;
+       i < rounds_.size() && i < now.target_counts.size() && i < facts_.target_counts.size(); ++i) {
     add(words, now.target_counts[i] != facts_.target_counts[i],
         RoundNameOf(db_, event_, rounds_[i].first) + "の組数・レーン数");
   }
@@ -902,9 +923,8 @@ bool BuiltRoundWatch::Tell() {
     }
   }
   if (lines.empty()) return true;
-  const std::string text = ChangedWords() + "が変わり、" + built +
-                           "に進む競技者が変わりました。" + lines + "\n" + built +
-                           "はすでに編成されています。編成し直しますか？";
+  const std::string text = ChangedWords() + "が変わり、" + built + "に進む競技者が変わりました。" +
+                           lines + "\n" + built + "はすでに編成されています。編成し直しますか？";
   if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNoDefaultNo, ryvale::MsgIcon::kExclamation) ==
       ryvale::MsgAnswer::kYes) {
     // A rebuild of the rounds rebuilds the list with them.
