@@ -484,6 +484,8 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // A cell left open by a running-order button not on screen, then clicked into.
            "@C5000031 F0 2 REC 618 blind; @C2000021 K0 6.3 RUNNER 447 no3 esc;"
            " @C5000031 F0 4 REC dnf escape esc",
+           // A draw for the last place by time behind one in by time, a row of nobody timed.
+           "@C4000016 K0 8 REC 2052 tab; @C2000016 K0 2.4 ENTRY 117 blind",
        }) {
     Check(Parse(replay), replay);
   }

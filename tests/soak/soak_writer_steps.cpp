@@ -1,8 +1,8 @@
 // The steps that write a fact a round's settle reads by ways the other families do not play: a
 // ranking group corrected in the entries, a relay's running order, a wind the photo-finish
 // device sends alone, 種目設定's qualification, 番組編成対象部門 and final lanes (saved, held up
-// by the other operator past the wait, or killed mid-way), the bulk clear of an event's results,
-// and a competitor corrected in the competitor master. None of them calls the settle: each is
+// by the other operator past the wait, or killed mid-way) and its 県大会出場 places, the bulk
+// clear of an event's results, and a competitor corrected in the competitor master. None of them calls the settle: each is
 // held to what the checks hold every step to, the rounds settled above all.
 
 #include <signal.h>
@@ -297,7 +297,7 @@ void EventDialog(StepRun& run) {
 // prefecture@op QUOTA ANSWER: 県大会出場 QUOTA位まで in the 100m's 種目設定 (QUOTA "-": none) and
 // OK; from now on the operator answers ANSWER (yes or no) to the next-round notice that names
 // the 県出場＋ list alone, this save's included. The list the final is built with, and the
-// notices, are held to the rules by CheckNotices.
+// notices, are held to the rules by CheckNotices and CheckPrefectureList.
 void SetPrefectureQuota(StepRun& run) {
   const int32_t event = run.world.ids.m100;
   const bool yes = run.arg(1) == "yes";
