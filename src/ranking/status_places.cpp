@@ -564,16 +564,23 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
 }
 
 bool GiveUpUntimedPlace(Database& db, int64_t row_id) {
+  // Where the file keeps its note, the place a status gave up is given up whoever holds it now
+  // (the runners ahead, or nobody: a place behind theirs would stand as a gap once he leaves).
   const bool given_up =
-      db.QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
-                              " WHERE r.[ID] = ? AND IFNULL(r.[失格棄権], '') = '' AND") +
-                      UntimedOnARunnersPlace() +
-                      (NoteRead(db) ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE"
-                                      " k.[記録ID] = r.[ID] AND k.[記録] IS NULL)"
-                                    : "") +
-                      " LIMIT 1",
+      NoteRead(db)
+          ? db.QueryInt(
+                  "SELECT 1 FROM [マスタ_トラック記録] AS r, [保留_返上着順] AS k"
+                  " WHERE r.[ID] = ? AND r.[記録] IS NULL AND r.[着順] IS NOT NULL"
+                  " AND IFNULL(r.[失格棄権], '') = '' AND k.[記録ID] = r.[ID]"
+                  " AND k.[記録] IS NULL LIMIT 1",
                   row_id)
-          .has_value();
+                .has_value()
+          : db.QueryInt(
+                  std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
+                              " WHERE r.[ID] = ? AND IFNULL(r.[失格棄権], '') = '' AND") +
+                      UntimedOnARunnersPlace() + " LIMIT 1",
+                  row_id)
+                .has_value();
   if (!given_up) return false;
   db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = NULL WHERE [ID] = ?", row_id);
   KeepPlaceGivenUp(db, row_id, false);

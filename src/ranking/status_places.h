@@ -74,10 +74,11 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up);
 bool PlaceGivenUp(Database& db, int64_t row_id);
 
 // A runner without a status a save put onto an untimed row of nobody that keeps the place a
-// status gave up, a runner holding it now: no time puts him there, so the row gives the place up
-// (its place cleared, the note of it dropped) and he takes the one his time gives him, behind every
-// timed runner, as one who never had a place does among `lost` in `FollowStatuses`. The athlete
-// whose status it was brings it back and hides the place again instead. Returns whether it did.
+// status gave up (a file made before it kept that: one whose place a runner holds): no time puts
+// him there, so the row gives the place up (its place cleared, the note of it dropped) and he
+// takes the one his time gives him, behind every timed runner, as one who never had a place does
+// among `lost` in `FollowStatuses`; those behind him move down. The athlete whose status it was
+// brings it back and hides the place again instead. Returns whether it did.
 bool GiveUpUntimedPlace(Database& db, int64_t row_id);
 
 // Whether a timed row whose place a runner without a status holds stands in a tie with him that

@@ -1251,6 +1251,12 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        "6:5:- 2:1:- 3:2:- 4:3:- 5:4:- -:6:- -:7:- -:8:-"},
       // Lane 1 himself clicked off and on brings his 失格 back onto that place.
       {"1 2 3 4 5 6 - -", {{1, "=失格"}}, "1 1", ""},
+      // The same behind the runners, where nobody holds the place: lane 7 clicked on and off
+      // again leaves no row of nobody beside another in a place of its own.
+      {"1 2 3 4 5 6 - -",
+       {{6, "=失格"}},
+       "6 7 7",
+       "1:1:- 2:2:- 3:3:- 4:4:- 5:5:- -:6:- -:7:- -:8:-"},
       // Lane 1 disqualified and clicked off, lane 2 off and onto lane 1's row, lane 3 off and
       // onto lane 2's (moved up beside lane 1's when the 失格 came): beside lane 2, a tie, the
       // row of nobody lane 3 left moved down past it and no row behind the runners moved.

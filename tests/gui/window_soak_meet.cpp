@@ -3,6 +3,7 @@
 // after every action.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "gui/window_soak.h"
 #include "views/athlete_rows.h"
@@ -166,7 +167,18 @@ std::set<soak::AthleteKey> WindowSoak::Touched(const std::vector<OpenCell>& cell
         continue;
       }
       for (const soak::ResultRow& r : m->results) {
-        if (r.id == c.id && r.lane) out.insert(soak::TrackKey(r.event, r.round, r.heat, *r.lane));
+        if (r.id != c.id) continue;
+        if (r.lane) out.insert(soak::TrackKey(r.event, r.round, r.heat, *r.lane));
+        // The athlete a lane or bib typed put on the row, though the next entry typed there took
+        // him off again: what the row held came to him.
+        const int typed = std::atoi(c.text.c_str());
+        if (c.escape || typed <= 0) continue;
+        if (c.key == "LANE") out.insert(soak::TrackKey(r.event, r.round, r.heat, typed));
+        if (c.key != "NUMBER") continue;
+        for (const soak::Slot& s : EntrySlots(*m)) {
+          if (s.event == r.event && s.round == r.round && s.heat == r.heat && s.bib == typed)
+            out.insert(soak::TrackKey(r.event, r.round, r.heat, s.lane));
+        }
       }
     }
   }

@@ -481,6 +481,9 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            " C4000021 K0 1 CHECKER 3 offon; C5000051 F0 2 REC 5451 click; C4000021 K0 1 CHECKER 4"
            " offon; C4000021 K0 1 CHECKER 1 offon; C4000021 K0 1 CHECKER 2 offon; @C2000016 K0 7"
            " ENTRY 137 entry; C4000021 K0 1 CHECKER 5 offon",
+           // A team typed onto a row of nobody holding a status, then another over him there.
+           "C4000021 K0 3 LANE 2 wheel; @C4000021 K0 8 SK 失格 close; C4000021 K0 8 LANE 2 pause "
+           "esc",
            // A cell left open by a running-order button not on screen, then clicked into.
            "@C5000031 F0 2 REC 618 blind; @C2000021 K0 6.3 RUNNER 447 no3 esc;"
            " @C5000031 F0 4 REC dnf escape esc",
