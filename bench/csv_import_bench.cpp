@@ -12,7 +12,8 @@
 // over the program's base (VmRSS before the import). RYVALE_RESULT_LINES sets the size (default
 // 200,000 lines; 1,000,000 takes about a minute). The same import into a connection that marks
 // no round (round_marks::Never: no marking triggers, no settle at commit) is the yardstick of
-// what marking and settling cost: target at most 1.3x.
+// what marking and settling cost: target at most 1.3x. Both imports run three times, in turn,
+// and their medians are compared.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -341,29 +343,43 @@ void ResultImportPeak() {
     std::ofstream(csv, std::ios::binary) << bytes;
   }
   const double mb = static_cast<double>(fs::file_size(csv)) / (1024.0 * 1024.0);
-  const std::optional<ChildRun> run = ImportInChild(csv, true);
-  if (!run) {
-    std::printf("Result CSV import: the child failed\n");
-    return;
+  // Each import three times, the two kinds in turn, and the median of each: one run of either
+  // kind swings with the load of the machine by more than the difference measured.
+  std::vector<ChildRun> marked_runs, unmarked_runs;
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<ChildRun> run = ImportInChild(csv, true);
+    if (!run) {
+      std::printf("Result CSV import: the child failed\n");
+      return;
+    }
+    marked_runs.push_back(*run);
+    const std::optional<ChildRun> unmarked = ImportInChild(csv, false);
+    if (!unmarked || unmarked->seconds <= 0) {
+      std::printf("Result CSV import without marking: the child failed\n");
+      return;
+    }
+    unmarked_runs.push_back(*unmarked);
   }
-  const double over = static_cast<double>(run->peak - run->base) / 1024.0;
+  const auto median = [](std::vector<ChildRun> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const ChildRun& a, const ChildRun& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
+  };
+  const ChildRun run = median(marked_runs);
+  const ChildRun unmarked = median(unmarked_runs);
+  const double over = static_cast<double>(run.peak - run.base) / 1024.0;
   const double ratio = over / mb;
   std::printf(
-      "\nResult CSV import of %lld lines (%.1f MB): %.1f s%s; peak memory %.0f MB, %.0f MB over "
-      "the base of %.0f MB = %.2fx the file; target (at most 4x): %s\n",
-      static_cast<long long>(lines), mb, run->seconds, run->ok ? "" : " (FAILED or row errors)",
-      static_cast<double>(run->peak) / 1024.0, over, static_cast<double>(run->base) / 1024.0, ratio,
+      "\nResult CSV import of %lld lines (%.1f MB): %.1f s (median of 3)%s; peak memory %.0f MB, "
+      "%.0f MB over the base of %.0f MB = %.2fx the file; target (at most 4x): %s\n",
+      static_cast<long long>(lines), mb, run.seconds, run.ok ? "" : " (FAILED or row errors)",
+      static_cast<double>(run.peak) / 1024.0, over, static_cast<double>(run.base) / 1024.0, ratio,
       ratio <= 4.0 ? "MET" : "NOT MET");
-  const std::optional<ChildRun> unmarked = ImportInChild(csv, false);
-  if (!unmarked || unmarked->seconds <= 0) {
-    std::printf("Result CSV import without marking: the child failed\n");
-    return;
-  }
-  const double cost = run->seconds / unmarked->seconds;
+  const double cost = run.seconds / unmarked.seconds;
   std::printf(
-      "Against the same import on a connection that marks no round (%.1f s%s): %.2fx; target "
-      "(at most 1.3x): %s\n",
-      unmarked->seconds, unmarked->ok ? "" : ", FAILED or row errors", cost,
+      "Against the same import on a connection that marks no round (%.1f s, median of 3%s): "
+      "%.2fx; target (at most 1.3x): %s\n",
+      unmarked.seconds, unmarked.ok ? "" : ", FAILED or row errors", cost,
       cost <= 1.3 ? "MET" : "NOT MET");
 }
 

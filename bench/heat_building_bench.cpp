@@ -115,22 +115,26 @@ int main(int argc, char** argv) {
   const double rank_each = median("BM_RankSourceRoundsEach");
   const double each = median("BM_BuildNextRounds");
   const double whole = median("BM_BuildNextRoundsOneTransaction");
-  ryvale::bench::RatioTarget each_target{15.0};
-  ryvale::bench::RatioTarget whole_target{4.0};
+  struct Line {
+    const char* what;
+    double t;
+    const char* against;
+    double base;
+    double most;
+  };
+  const Line lines[] = {
+      {"an event a transaction (as the dialog)", each,
+       "ranking the same rounds afresh, an event a transaction", rank_each, 15.0},
+      {"the whole meet in one transaction", whole,
+       "ranking the same rounds in one transaction (RankMeet)", rank, 4.0},
+  };
   std::printf("\nBuilding the next round of every event:\n");
-  if (each > 0 && rank_each > 0) {
-    const double r = each / rank_each;
-    std::printf(
-        "  an event a transaction (as the dialog)   %8.1f ms / ranking the same rounds afresh, an "
-        "event a transaction (%.1f ms): %6.2fx  target <= 15x: %s\n",
-        each, rank_each, r, each_target.Judge(r));
-  }
-  if (whole > 0 && rank > 0) {
-    const double r = whole / rank;
-    std::printf(
-        "  the whole meet in one transaction        %8.1f ms / ranking the same rounds in one "
-        "transaction (RankMeet, %.1f ms): %6.2fx  target <= 4x: %s\n",
-        whole, rank, r, whole_target.Judge(r));
+  for (const Line& line : lines) {
+    if (line.t <= 0 || line.base <= 0) continue;
+    ryvale::bench::RatioTarget target{line.most};
+    const double r = line.t / line.base;
+    std::printf("  %-40s %8.1f ms / %s (%.1f ms): %6.2fx  target <= %.0fx: %s\n", line.what, line.t,
+                line.against, line.base, r, line.most, target.Judge(r));
   }
   if (each > 0 && rank > 0) {
     std::printf(

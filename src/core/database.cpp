@@ -121,6 +121,8 @@ State StateOf(sqlite3* db, bool make = false) {
 // ended it, or left the connection outside it. What SQLite only began to roll back is rolled back
 // here, so that no later statement commits on its own.
 [[noreturn]] void Raise(sqlite3* db, int rc, const std::string& text) {
+  // A failed statement took back what it wrote, marks included.
+  round_marks::detail::Forget();
   const State tx = db ? StateOf(db) : nullptr;
   if (tx && tx->open > 0 && (tx->lost || EndsTransaction(rc) || sqlite3_get_autocommit(db))) {
     if (!tx->lost) {
@@ -745,6 +747,7 @@ void Transaction::Rollback() {
   const State tx = StateOf(db_.handle());
   if (tx && tx->lost) return;
   if (nested_) {
+    round_marks::detail::Forget();
     db_.ExecScript("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
   } else if (db_.InTransaction()) {
     db_.ExecScript("ROLLBACK");

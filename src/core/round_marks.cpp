@@ -8,6 +8,7 @@
 #include <atomic>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include "core/database.h"
 
@@ -34,6 +35,12 @@ struct Connection {
   // What the settler saw of each round before the transaction's first write to it.
   std::map<RoundKey, std::any> before;
   std::any notes;
+  // Marks of this transaction known to stand in the TEMP table, unsettled: a row trigger asks
+  // here whether its round is marked, rather than looking it up in the table for every row. Known
+  // only while nothing may have taken a mark without a word: forgotten at each end of a
+  // transaction, a round settled, a statement failed or a savepoint rolled back (Forget).
+  std::set<std::tuple<int64_t, int64_t, int64_t>> known;
+  uint64_t known_since = 0;
 };
 
 }  // namespace detail
@@ -42,6 +49,8 @@ namespace {
 
 std::atomic<Settler*> g_settler{nullptr};
 std::atomic<int64_t> g_left_unsettled{0};
+// Counts the failed statements and savepoints rolled back of every connection (Forget).
+std::atomic<uint64_t> g_forgotten{0};
 
 using detail::Connection;
 
@@ -83,6 +92,37 @@ void DerivingNow(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_int(ctx, c->deriving ? 1 : 0);
 }
 
+// The marks known of the connection, emptied when something may have taken one since.
+std::set<std::tuple<int64_t, int64_t, int64_t>>& Known(Connection* c) {
+  const uint64_t now = g_forgotten.load(std::memory_order_relaxed);
+  if (c->known_since != now) {
+    c->known.clear();
+    c->known_since = now;
+  }
+  return c->known;
+}
+
+// ryvale_round_unmarked(event, round, what): 1 unless the round is known marked `what`.
+void UnmarkedNow(sqlite3_context* ctx, int, sqlite3_value** v) {
+  Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
+  const bool known = Known(c).count({sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]),
+                                     sqlite3_value_int64(v[2])}) > 0;
+  sqlite3_result_int(ctx, known && sqlite3_value_type(v[0]) == SQLITE_INTEGER &&
+                                  sqlite3_value_type(v[1]) == SQLITE_INTEGER
+                              ? 0
+                              : 1);
+}
+
+// ryvale_round_known(event, round, what): the mark just written stands; gives `what`.
+void KnownNow(sqlite3_context* ctx, int, sqlite3_value** v) {
+  Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
+  if (sqlite3_value_type(v[0]) == SQLITE_INTEGER && sqlite3_value_type(v[1]) == SQLITE_INTEGER) {
+    Known(c).insert(
+        {sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]), sqlite3_value_int64(v[2])});
+  }
+  sqlite3_result_value(ctx, v[2]);
+}
+
 void GenerationNow(sqlite3_context* ctx, int, sqlite3_value**) {
   const Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
   sqlite3_result_int64(ctx, c->generation);
@@ -91,22 +131,22 @@ void GenerationNow(sqlite3_context* ctx, int, sqlite3_value**) {
 // One round touched: shown to the settler first, then marked with each of `whats` (a SELECT
 // giving the column w).
 std::string Touch(const std::string& e, const std::string& r, const std::string& whats) {
+  const std::string rows =
+      " FROM (" + whats + ") WHERE " + r + " BETWEEN 0 AND 2 AND " + e + " IS NOT NULL;";
   return "SELECT ryvale_round_touched(" + e + ", " + r +
          ");"
          "INSERT OR REPLACE INTO [確定待ちラウンド] SELECT " +
-         e + ", " + r + ", w, 0, ryvale_round_generation() FROM (" + whats + ") WHERE " + r +
-         " BETWEEN 0 AND 2 AND " + e + " IS NOT NULL;";
+         e + ", " + r + ", w, 0, ryvale_round_generation()" + rows + "SELECT ryvale_round_known(" +
+         e + ", " + r + ", w)" + rows;
 }
 
 std::string Only(What what) { return "SELECT " + std::to_string(what) + " AS w"; }
 
-// The round holds no mark `what` waiting for the settle. A trigger runs only then: a round is
-// marked once per transaction, not once per row, and a row write of a marked round costs one
-// look-up (a function keeping marks in memory would miss a statement or savepoint rolled back).
+// The round holds no mark `what` waiting for the settle. A trigger's body runs only then: a round
+// is marked once per transaction, not once per row, and a row write of a marked round costs one
+// call that finds the mark known (Connection::known).
 std::string Unmarked(const std::string& e, const std::string& r, What what) {
-  return "NOT EXISTS (SELECT 1 FROM temp.[確定待ちラウンド] WHERE [種目ID] = " + e +
-         " AND [ラウンド] = " + r + " AND [変更] = " + std::to_string(what) +
-         " AND [確定済] = 0 AND [世代] = ryvale_round_generation())";
+  return "ryvale_round_unmarked(" + e + ", " + r + ", " + std::to_string(what) + ")";
 }
 
 // Every round of the events `events` selects (from main.[マスタ_実施競技] AS e).
@@ -320,13 +360,16 @@ int OnCommit(void* data) {
     c->drop_marks = true;
   }
   c->before.clear();
+  c->known.clear();
   ++c->generation;
   return 0;
 }
 
 void OnRollback(void* data) {
-  static_cast<Connection*>(data)->before.clear();
-  ++static_cast<Connection*>(data)->generation;
+  auto* c = static_cast<Connection*>(data);
+  c->before.clear();
+  c->known.clear();
+  ++c->generation;
 }
 
 }  // namespace
@@ -362,6 +405,14 @@ bool Install(Database& db) {
       h, "ryvale_round_deriving", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_too, DerivingNow,
       nullptr, nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
   if (rc2 != SQLITE_OK) throw DbError(rc2, sqlite3_errmsg(h));
+  for (const auto& [name, args, function] : {std::tuple{"ryvale_round_unmarked", 3, &UnmarkedNow},
+                                             std::tuple{"ryvale_round_known", 3, &KnownNow}}) {
+    auto* kept_also = new std::shared_ptr<Connection>(c);
+    const int rc4 = sqlite3_create_function_v2(
+        h, name, args, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_also, function, nullptr, nullptr,
+        [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
+    if (rc4 != SQLITE_OK) throw DbError(rc4, sqlite3_errmsg(h));
+  }
   auto* kept_as_well = new std::shared_ptr<Connection>(c);
   const int rc3 = sqlite3_create_function_v2(
       h, "ryvale_round_generation", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_as_well, GenerationNow,
@@ -409,12 +460,16 @@ void Unmark(Database& db, const RoundKey& round) {
   db.Execute(
       "UPDATE temp.[確定待ちラウンド] SET [確定済] = 1 WHERE [種目ID] = ? AND [ラウンド] = ?",
       round.first, round.second);
+  auto& known = db.marks()->known;
+  known.erase(known.lower_bound({round.first, round.second, 0}),
+              known.upper_bound({round.first, round.second, kExcluded}));
 }
 
 void UnmarkAll(Database& db) {
   if (!db.marks()) return;
   db.Execute("DELETE FROM temp.[確定待ちラウンド]");
   db.Execute("DELETE FROM temp.[確定待ち備考語]");
+  db.marks()->known.clear();
   db.marks()->maybe_marked = false;
 }
 
@@ -460,6 +515,8 @@ void Never(Database& db) {
 namespace detail {
 
 void Moved(Connection& c, Database* owner) { c.owner = owner; }
+
+void Forget() { g_forgotten.fetch_add(1, std::memory_order_relaxed); }
 
 void Began(Database& db) {
   Connection* c = db.marks();

@@ -130,6 +130,9 @@ std::any* Notes(Database& db);
 namespace detail {
 // Made by Install; the connection's owner follows a move of its Database.
 void Moved(Connection& c, Database* owner);
+// A statement failed or a savepoint was rolled back, on any connection: a mark may have gone
+// with it, and no connection trusts what it knew of its marks.
+void Forget();
 // The connection closing: its hooks go, and a statement SQLite still finishes runs no settler.
 void Detach(Connection& c, sqlite3* handle);
 // An outermost transaction begun: marks a commit outside the path left are dropped.

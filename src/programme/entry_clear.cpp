@@ -67,8 +67,14 @@ std::string UnlessClear(const Cleared& columns) {
   return sql + ")";
 }
 
-void Clear(Database& db, const std::string& table, const Cleared& columns, const Filter& filter) {
-  Run(db, ClearHead(table, columns), filter, UnlessClear(columns));
+// `derived`: what the settle works out of the other columns, cleared with them. A row whose
+// other columns are already clear keeps it: its round's settle worked it out of them, and works
+// it out again at the commit when the clear changes another row of the round.
+void Clear(Database& db, const std::string& table, const Cleared& columns, const Filter& filter,
+           const Cleared& derived = {}) {
+  Cleared all = columns;
+  all.insert(all.end(), derived.begin(), derived.end());
+  Run(db, ClearHead(table, all), filter, UnlessClear(columns));
 }
 
 Cleared RelayCleared() {
@@ -138,12 +144,12 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
                {"記録", "NULL"},
                {"失格棄権", "NULL"},
                {"備考", "NULL"},
-               {"記録詳細", "NULL"},
-               {"次ラウンド進出", "NULL"},
+               {"記録詳細", "NULL"}},
+              with_round,
+              {{"次ラウンド進出", "NULL"},
                {"総合順位", "NULL"},
                {"順位集計部門", "NULL"},
-               {"番組編成着順", "NULL"}},
-              with_round);
+               {"番組編成着順", "NULL"}});
       });
       ryvale::Step([&] { Clear(db, "マスタ_トラック風", {{"風", "NULL"}}, with_round); });
       ryvale::Step([&] {

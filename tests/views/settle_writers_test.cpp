@@ -459,6 +459,20 @@ INSTANTIATE_TEST_SUITE_P(
               }
               db.Execute(kTimeOf104, 1012, SettleWriters::kEvent);
             }),
+        OwnWriterOf104("MarkTakenBackWithItsFailedStatement",
+                       "a time written again after a statement that wrote it failed on a later row",
+                       [](Database& db) {
+                         // 104's row comes before 204's: the overflow fails the statement after
+                         // 104's time, and its mark, were written.
+                         EXPECT_THROW(
+                             db.Execute(
+                                 "UPDATE [マスタ_トラック記録] SET [記録] = CASE WHEN [組] = 1 THEN"
+                                 " 1012 ELSE abs(-9223372036854775807 - 1) END WHERE [種目ID] = ?"
+                                 " AND [ラウンド] = 0 AND [レーン] = 4",
+                                 SettleWriters::kEvent),
+                             DbError);
+                         db.Execute(kTimeOf104, 1012, SettleWriters::kEvent);
+                       }),
         OwnWriterOf104("WrittenAgainAfterASettleInTheMiddle",
                        "a time written again after the round was settled inside the transaction",
                        [](Database& db) {
