@@ -7,10 +7,6 @@
 #include <list>
 #include <mutex>
 #include <unordered_map>
-#include <set>
-#include <dlfcn.h>
-#include <execinfo.h>
-namespace Mod0070 { int DebugStepDepth(); }
 
 #include "core/cp932.h"
 #include "core/error.h"
@@ -380,21 +376,6 @@ Statement& Statement::Bind(int index, const DbValue& v) {
 
 bool Statement::Step() {
   RefuseWhileLost(db_);
-  if (sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(stmt_)) {
-    static std::set<std::string> seen;
-    void* frames[16];
-    int n = backtrace(frames, 16);
-    std::string key;
-    for (int i = 1; i < n && i < 14; ++i) {
-      Dl_info info;
-      dladdr(frames[i], &info);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, " 0x%lx", (unsigned long)((char*)frames[i] - (char*)info.dli_fbase - 1));
-      key += buf;
-    }
-    const char* sql = sqlite3_sql(stmt_);
-    if (seen.insert(key).second) std::fprintf(stderr, "AUTOWRITE%s | %.80s\n", key.c_str(), sql ? sql : "");
-  }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -701,20 +682,6 @@ Transaction::Transaction(Database& db) : db_(db) {
     db_.ExecScript("BEGIN IMMEDIATE");
   }
   ++StateOf(db_.handle(), true)->open;
-  if (!nested_ && Mod0070::DebugStepDepth() == 0) {
-    static std::set<std::string> seen;
-    void* frames[16];
-    int n = backtrace(frames, 16);
-    std::string key;
-    for (int i = 1; i < n && i < 5; ++i) {
-      Dl_info info;
-      dladdr(frames[i], &info);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, " 0x%lx", (unsigned long)((char*)frames[i] - (char*)info.dli_fbase - 1));
-      key += buf;
-    }
-    if (seen.insert(key).second) std::fprintf(stderr, "TXNOSTEP%s\n", key.c_str());
-  }
   if (!nested_) {
     try {
       round_marks::detail::Began(db_);

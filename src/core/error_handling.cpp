@@ -430,7 +430,6 @@ void ResetForTesting() {
 }
 
 int64_t AbandonedStepCount() { return abandoned_steps; }
-int DebugStepDepth() { return static_cast<int>(step_counters.size()); }
 void NoteAbandonedStep() { ++abandoned_steps; }
 
 // Used by ryvale::Step.
