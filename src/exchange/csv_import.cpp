@@ -160,9 +160,6 @@ void EntryField(RowContext& c, const EntryLine& l) {
   }
   // The trial order's result was another entrant's, or one the operator agreed to lose: the
   // line writes it empty, so the places of the marks left run from 1 again (AthleteRows).
-  c.sql.Get("UPDATE [マスタ_フィールド] SET [推定順位] = NULL WHERE [ID] = ?")
-      .BindAll(slot->id)
-      .Run();
   views::FieldLine none;
   none.official = true;
   none.says = {true, false, true};

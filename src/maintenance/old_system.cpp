@@ -384,22 +384,31 @@ bool OldSystemConversion::Data_Exchange() {
     }
     window_.Progress().SetMax(100);
     window_.Progress().SetProgressValue(0);
-    {
-      Transaction tx(target_);
-      struct StepOf {
-        bool (OldSystemConversion::*run)();
-        int progress;
-      };
-      static constexpr StepOf kSteps[] = {
-          {&OldSystemConversion::Exchange0, 10}, {&OldSystemConversion::Exchange1, 25},
-          {&OldSystemConversion::Exchange2, 40}, {&OldSystemConversion::Exchange3, 55},
-          {&OldSystemConversion::Exchange4, 70}, {&OldSystemConversion::Exchange5, 85},
-          {&OldSystemConversion::Exchange6, 100}};
-      for (const StepOf& s : kSteps) {
-        if (!(this->*s.run)()) return fail();
-        window_.Progress().SetProgressValue(s.progress);
-      }
-      tx.Commit();
+    struct StepOf {
+      bool (OldSystemConversion::*run)();
+      int progress;
+    };
+    static constexpr StepOf kSteps[] = {
+        {&OldSystemConversion::Exchange0, 10}, {&OldSystemConversion::Exchange1, 25},
+        {&OldSystemConversion::Exchange2, 40}, {&OldSystemConversion::Exchange3, 55},
+        {&OldSystemConversion::Exchange4, 70}, {&OldSystemConversion::Exchange5, 85},
+        {&OldSystemConversion::Exchange6, 100}};
+    // The steps' one transaction is one guarded step: a write that ended it (a full disk) is told
+    // once, and 再試行 runs every step again from the template copy as it was.
+    const size_t left_before = left_out_.size();
+    bool exchanged = false;
+    if (!Step([&] {
+          left_out_.resize(left_before);
+          Transaction tx(target_);
+          for (const StepOf& s : kSteps) {
+            if (!(this->*s.run)()) return;
+            window_.Progress().SetProgressValue(s.progress);
+          }
+          tx.Commit();
+          exchanged = true;
+        }) ||
+        !exchanged) {
+      return fail();
     }
     bool placed = false;
     bool busy = false;

@@ -561,10 +561,9 @@ void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
                          !row.crossed && !fault_plant::Planted(1);
   Statement& up = *write_track_;
   up.Reset();
-  up.BindAll(placeless ? std::nullopt : row.place, row.status, row.lane, row.time, row.id,
-             says.remark,
-             schema::FitToColumn("マスタ_トラック記録", "備考", row.remark.value_or("")),
-             finer_time);
+  up.BindAll(
+      placeless ? std::nullopt : row.place, row.status, row.lane, row.time, row.id, says.remark,
+      schema::FitToColumn("マスタ_トラック記録", "備考", row.remark.value_or("")), finer_time);
   up.Run();
   WroteTrack(row.id, says);
   // The athlete's own row: what the line does not state is his already.
@@ -572,11 +571,12 @@ void AthleteRows::WriteTrack(const TrackResult& row, LineSays says,
 }
 
 void AthleteRows::WriteField(int64_t id, const FieldLine& line) {
+  // A row left without a mark is ranked nowhere: no provisional place stays on it.
   db_.Execute(
       "UPDATE [マスタ_フィールド] SET [記録] = IIF(?1, ?2, [記録]), [風] = IIF(?1, ?3, [風]),"
       " [公認記録] = IIF(?1 AND ?4, ?5, [公認記録]), [公認風] = IIF(?1 AND ?4, ?6, [公認風]),"
-      " [順位] = ?7, [失格棄権] = IIF(?8, ?9, [失格棄権]), [備考] = IIF(?10, ?11, [備考])"
-      " WHERE [ID] = ?12",
+      " [順位] = ?7, [推定順位] = IIF(IIF(?1, ?2, [記録]) IS NULL, NULL, [推定順位]),"
+      " [失格棄権] = IIF(?8, ?9, [失格棄権]), [備考] = IIF(?10, ?11, [備考]) WHERE [ID] = ?12",
       line.marks, line.mark, line.wind, line.official, line.official_mark, line.official_wind,
       line.place, line.says.status, line.status, line.says.remark, line.remark, id);
   WroteField(id, line.says);
@@ -603,7 +603,8 @@ void AthleteRows::HoldOwn(int kind, int64_t event_id) {
     for (const char* c : kOwnColumns[static_cast<size_t>(kind)]) {
       if (c && db_.ColumnExists(kEntryTables[kind], c)) columns.push_back(c);
     }
-    if (kind == 1 && runner_readings_.empty() && db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
+    if (kind == 1 && runner_readings_.empty() &&
+        db_.ColumnExists(kEntryTables[1], "競技者名カナ1")) {
       for (int n = 1; n <= 8; ++n) runner_readings_.push_back("競技者名カナ" + std::to_string(n));
     }
   }

@@ -178,7 +178,8 @@ class AthleteRows {
   // gives him his place, as a status the device's heat kept.
   void WriteTrack(const TrackResult& row, LineSays says,
                   std::optional<int64_t> finer_time = std::nullopt);
-  // The one write of a line's result into a field row (found by trial order or bib).
+  // The one write of a line's result into a field row (found by trial order or bib); a row it
+  // leaves without a mark keeps no provisional place (推定順位).
   void WriteField(int64_t id, const FieldLine& line);
 
   // Once the lines are written: the slots kept whose slot the lines left empty take back their

@@ -334,8 +334,8 @@ TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndRea
 // not carry goes with him: his roll call, a team's reading the file leaves empty (moved or not),
 // and a team's runners' readings stay with the runners the file names. One who comes onto a slot
 // takes none of its former athlete's, and a slot the file leaves empty, or names nobody on, keeps
-// nothing of the athlete who withdrew and is not one typed in (マスタ外). Judged by the stored slots and by the
-// heat checker of the results view, which prints a 欠場.
+// nothing of the athlete who withdrew and is not one typed in (マスタ外). Judged by the stored
+// slots and by the heat checker of the results view, which prints a 欠場.
 TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheirAthlete) {
   const std::string m100 = "一般男子,男,100m,1,";
   const std::string relay = "一般男子,男,4×400mR,1,";
@@ -381,38 +381,34 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
     SCOPED_TRACE(c.what);
     Meet();
     db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [ナンバー] = 101");
-    db_.Execute("UPDATE [マスタ_Rエントリー] SET [参考記録] = '欠場' WHERE [チーム名] = '広島大学'");
-    db_.Execute("UPDATE [マスタ_Rエントリー] SET [参考記録] = '出場' WHERE [チーム名] = '岡山ＡＣ'");
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [参考記録] = '欠場' WHERE [チーム名] = '広島大学'");
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [参考記録] = '出場' WHERE [チーム名] = '岡山ＡＣ'");
     for (int n = 1; n <= 4; ++n) {
       const std::string k = std::to_string(n);
       db_.Execute("UPDATE [マスタ_Rエントリー] SET [競技者名" + k + "] = ?, [競技者名カナ" + k +
                       "] = ? WHERE [チーム名] = '岡山ＡＣ'",
                   "岡山 " + k + "郎", "ｵｶﾔﾏ " + k);
     }
-    prompter_.messages.clear();
-    prompter_.message_answers = {MsgAnswer::kYes};
-    CsvImport imp(db_);
-    ASSERT_TRUE(imp.Data_Import(test::Sjis(c.lines)));
-    EXPECT_EQ(imp.ImportErrorText(), "");
-    ASSERT_EQ(prompter_.messages.size(), 1u);
-    EXPECT_NE(prompter_.messages[0].text.find("上書き"), std::string::npos)
-        << prompter_.messages[0].text;
+    ASSERT_NO_FATAL_FAILURE(ReadEntryFileAgain(c.lines, "上書き"));
 
     const bool teams = c.kind == Kind::kTeams;
     std::string slots;
     Statement st = db_.Prepare(
-        teams ? "SELECT [レーン] || ':' || IFNULL([チーム名], '-') || ':' || IFNULL([集計部門], '-')"
-                " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([チーム名カナ], '-') || ':' ||"
-                " IFNULL([競技者名カナ1], '-') || ',' || IFNULL([競技者名カナ2], '-') || ',' ||"
-                " IFNULL([競技者名カナ3], '-') || ',' || IFNULL([競技者名カナ4], '-')"
-                " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND ([チーム名] IS NOT NULL OR"
-                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [チーム名カナ] IS NOT NULL"
-                " OR [競技者名カナ1] IS NOT NULL OR [競技者名カナ3] IS NOT NULL) ORDER BY [レーン]"
-              : "SELECT [レーン] || ':' || IFNULL([ナンバー], '-') || ':' || IFNULL([集計部門], '-')"
-                " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([所属カナ], '-')"
-                " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND ([ナンバー] IS NOT NULL OR"
-                " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL"
-                " OR [マスタ外] <> 0) ORDER BY [レーン]");
+        teams
+            ? "SELECT [レーン] || ':' || IFNULL([チーム名], '-') || ':' || IFNULL([集計部門], '-')"
+              " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([チーム名カナ], '-') || ':' ||"
+              " IFNULL([競技者名カナ1], '-') || ',' || IFNULL([競技者名カナ2], '-') || ',' ||"
+              " IFNULL([競技者名カナ3], '-') || ',' || IFNULL([競技者名カナ4], '-')"
+              " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND ([チーム名] IS NOT NULL OR"
+              " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [チーム名カナ] IS NOT NULL"
+              " OR [競技者名カナ1] IS NOT NULL OR [競技者名カナ3] IS NOT NULL) ORDER BY [レーン]"
+            : "SELECT [レーン] || ':' || IFNULL([ナンバー], '-') || ':' || IFNULL([集計部門], '-')"
+              " || ':' || IFNULL([参考記録], '-') || ':' || IFNULL([所属カナ], '-')"
+              " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND ([ナンバー] IS NOT NULL OR"
+              " [集計部門] IS NOT NULL OR [参考記録] IS NOT NULL OR [所属カナ] IS NOT NULL"
+              " OR [マスタ外] <> 0) ORDER BY [レーン]");
     st.BindAll(teams ? relay_ : track_);
     while (st.Step()) slots += st.Text(0) + " ";
     st = Statement();
@@ -428,7 +424,8 @@ TEST_F(AthletesWholeTest, AnEntryFileReadAgainMovesARollCallAndReadingsWithTheir
     std::string shown;
     for (int r = checker.FixedRows(); r < checker.Rows(); ++r) {
       const std::string number = checker.TextMatrix(r, views::checker_col::kNumber);
-      if (!number.empty()) shown += checker.TextMatrix(r, views::checker_col::kLane) + ":" + number + " ";
+      if (!number.empty())
+        shown += checker.TextMatrix(r, views::checker_col::kLane) + ":" + number + " ";
     }
     EXPECT_EQ(shown, c.checker);
     EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
@@ -501,7 +498,8 @@ TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheM
     Kind kind;
     std::vector<std::string> lines;
     // Runners and teams: the result rows holding a lane, a time or a place off their screen
-    // position. Jumpers: trial order:bib:mark:place of each row holding a jumper.
+    // position. Jumpers: trial order:bib:mark:place:provisional place of each row holding a
+    // jumper.
     const char* left;
   } cases[] = {
       {"101 and 102 exchanging lanes",
@@ -520,11 +518,11 @@ TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheM
       {"102 left out",
        Kind::kJumpers,
        {jump + "1," + m101, jump + "3," + m103},
-       "1:101:-:- 2:102:710:1 3:103:-:- "},
+       "1:101:-:-:- 2:102:710:1:2 3:103:-:-:- "},
       {"103 left out",
        Kind::kJumpers,
        {jump + "1," + m101, jump + "2," + m102},
-       "1:101:-:- 2:102:-:- 3:103:700:1 "},
+       "1:101:-:-:- 2:102:-:-:- 3:103:700:1:3 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -545,24 +543,19 @@ TEST_F(AthletesWholeTest, AnEntryFileOverResultsLeavesNoRowToFollowAndPlacesTheM
         " AND [試技順] = 3",
         jump_);
     db_.Execute(
-        "UPDATE [マスタ_フィールド] SET [記録] = 730 - 10 * [試技順], [順位] = [試技順]"
+        "UPDATE [マスタ_フィールド] SET [記録] = 730 - 10 * [試技順], [順位] = [試技順],"
+        " [推定順位] = [試技順]"
         " WHERE [種目ID] = ? AND [試技順] <= 3",
         jump_);
-    prompter_.messages.clear();
-    prompter_.message_answers = {MsgAnswer::kYes};
-    CsvImport imp(db_);
-    ASSERT_TRUE(imp.Data_Import(test::Sjis(c.lines)));
-    EXPECT_EQ(imp.ImportErrorText(), "");
-    ASSERT_EQ(prompter_.messages.size(), 1u);
-    EXPECT_NE(prompter_.messages[0].text.find("記録を消去しますか"), std::string::npos)
-        << prompter_.messages[0].text;
+    ASSERT_NO_FATAL_FAILURE(ReadEntryFileAgain(c.lines, "記録を消去しますか"));
 
     std::string left;
     const bool jumpers = c.kind == Kind::kJumpers;
     Statement st = db_.Prepare(
         jumpers
             ? "SELECT [試技順] || ':' || [ナンバー] || ':' || IFNULL([記録], '-') || ':' ||"
-              " IFNULL([順位], '-') FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+              " IFNULL([順位], '-') || ':' || IFNULL([推定順位], '-') FROM [マスタ_フィールド]"
+              " WHERE [種目ID] = ?"
               " AND [ナンバー] IS NOT NULL ORDER BY [試技順]"
             : "SELECT [画面表示順] || ':' || IFNULL([レーン], '-') || ':' || IFNULL([着順], '-')"
               " || ':' || IFNULL([記録], '-') FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"

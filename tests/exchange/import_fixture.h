@@ -1,7 +1,7 @@
 #pragma once
 // A competition for the import tests (the meet-file fixture), Shift-JIS fixtures written from
-// UTF-8 lines, a file's bytes, and a dump of every table that an import may write, to compare
-// whole states.
+// UTF-8 lines, a file's bytes, a dump of every table that an import may write, to compare whole
+// states, and an entry file read again over the meet.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "core/cp932.h"
 #include "core/database.h"
 #include "core/progress.h"
+#include "exchange/csv_import.h"
 #include "support/meet_file_test.h"
 
 namespace ryvale::test {
@@ -87,6 +88,19 @@ class ImportTest : public MeetFileTest {
       }
     }
     return out;
+  }
+
+  // An entry file read over the meet: its one question, which says `asks`, answered はい, and
+  // every line taken.
+  void ReadEntryFileAgain(const std::vector<std::string>& lines, const char* asks) {
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kYes};
+    exchange::CsvImport imp(db_);
+    ASSERT_TRUE(imp.Data_Import(Sjis(lines)));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find(asks), std::string::npos)
+        << prompter_.messages[0].text;
   }
 
   int64_t Count(const std::string& sql) { return db_.QueryInt(sql).value_or(-1); }

@@ -18,6 +18,9 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "maintenance/file_hand_offs.h"
+#include "support/every_row.h"
+#include "support/failed_write_words.h"
+#include "support/failing_writes.h"
 #include "support/old_system_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -435,6 +438,76 @@ TEST_F(OldSystemTest, AStepLeftThroughTheErrorBoxLeavesNoFile) {
   for (const std::string& name : Listing()) {
     EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
     EXPECT_FALSE(IsSideTempOf(name, "new.qrl")) << name;
+  }
+}
+
+// Each write of a conversion failing once (a full disk, a write the disk did not take): the
+// error box comes once and says so; 再試行 converts the meet whole, as a conversion without the
+// failure does, and 中止 leaves no file, nothing beside the target, and says the conversion failed.
+// (A conversion let a write that ended its transaction out of it uncaught.)
+TEST_F(OldSystemTest, AWriteThatFailsIsConvertedWholeOnRetryOrLeavesNoFile) {
+  const fs::path old = dir_.path() / "meet.mdb";
+  test::WriteJetFile(old, test::OldSystemTables(false));
+  test::FailingWrites writes;
+  const fs::path target = dir_.path() / "new.qrl";
+  auto convert = [&] {
+    FakeConversionWindow window;
+    OldSystemConversion conversion(window, program_);
+    conversion.mstrReadFile = old.string();
+    window.targets.push_back(target.string());
+    conversion.Timer1_Timer();
+    return std::pair{conversion.mstrWriteFile, window.panel.Msg()};
+  };
+  auto converted = [&] {
+    Database db(target, Database::Mode::kReadOnly);
+    return test::EveryRow(db);
+  };
+  writes.Arm(0, test::WriteFault::kDiskFull);
+  convert();
+  writes.Disarm();
+  const int count = writes.writes();
+  const std::string whole = converted();
+  const size_t told_whole = prompter_.messages.size();
+  ASSERT_GT(count, 0);
+  for (const test::WriteFault fault : {test::WriteFault::kDiskFull, test::WriteFault::kIoError}) {
+    for (const int answer : {Mod0070::kRetry, Mod0070::kLeave}) {
+      for (int k = 1; k <= count; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(count) +
+                     (fault == test::WriteFault::kDiskFull ? ", disk full" : ", I/O error") +
+                     (answer == Mod0070::kRetry ? ", 再試行" : ", 中止"));
+        fs::remove(target);
+        prompter_.messages.clear();
+        prompter_.error_boxes.clear();
+        prompter_.error_box_answers = {answer};
+        writes.Arm(k, fault);
+        const auto [written, said] = convert();
+        writes.Disarm();
+        ASSERT_TRUE(writes.failed());
+        // A write the disk did not take once the meet is written (its check and its move into
+        // place) is tried again unasked, which converts it whole.
+        const bool asked = !prompter_.error_boxes.empty() || fault == test::WriteFault::kDiskFull;
+        if (asked) {
+          ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+          EXPECT_EQ(prompter_.error_boxes[0].rfind(test::FailedSaveWords(fault), 0), 0u)
+              << prompter_.error_boxes[0];
+        }
+        if (answer == Mod0070::kRetry || !asked) {
+          EXPECT_EQ(written, target.string());
+          EXPECT_EQ(said, kMsgConversionDone);
+          EXPECT_EQ(prompter_.messages.size(), told_whole);
+          ASSERT_TRUE(fs::exists(target));
+          EXPECT_EQ(test::RowsDiffering(converted(), whole), "");
+        } else {
+          EXPECT_EQ(written, "");
+          EXPECT_EQ(said, kMsgConversionFailed);
+          EXPECT_FALSE(fs::exists(target));
+        }
+        for (const std::string& name : Listing()) {
+          EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+          EXPECT_FALSE(IsSideTempOf(name, "new.qrl")) << name;
+        }
+      }
+    }
   }
 }
 

@@ -1819,6 +1819,11 @@ TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
       "heat@1 m100 0 2 3:10.41,4:10.52,6:10.56,1:10.60,2:10.63,5:10.75,7:10.84,8:10.90; "
       "build@1 m100; dialog@1 m100 plus 0 save; dialog@2 m100 banhen 高校 held; "
       "dialog@1 m100 chaku 1 killed:120; dialog@2 m100 lanes 9 save",
+      // One write of 種目設定 failing, answered 再試行 (saved whole) or 中止 (as it was).
+      "heat@1 m100 0 1 4:10.51,2:10.55,6:10.61,1:10.62,3:10.70,5:10.74,7:10.80,8:10.92; "
+      "heat@1 m100 0 2 3:10.41,4:10.52,6:10.56,1:10.60,2:10.63,5:10.75,7:10.84,8:10.90; "
+      "build@1 m100; dialog@1 m100 plus 0 full:3:再試行; dialog@2 m100 chaku 1 io:5:再試行; "
+      "dialog@1 m100 lanes 9 io:2:中止; dialog@2 m100 banhen 高校 full:1:中止",
       "heat@1 relay 2 1 8:41.58,1:41.74,5:41.79,6:41.80,3:41.97,7:42.13,4:42.23,2:42.42; "
       "order@1 relay 2 1 6 3142; csv@1 2",
       "master@1 103 team 岡山ＡＣ; master@2 104 name 選手104改",

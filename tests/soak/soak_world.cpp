@@ -52,7 +52,10 @@ MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, Msg
 
 int SoakPrompter::ErrorBox(const std::string& message_text) {
   error_boxes.push_back(message_text);
-  return 2;
+  if (error_box_answers.empty()) return 2;
+  const int a = error_box_answers.front();
+  error_box_answers.pop_front();
+  return a;
 }
 
 SoakCheckDialogs::SoakCheckDialogs(SoakPrompter& prompter) : prompter_(prompter) {

@@ -57,10 +57,13 @@ class SoakPrompter : public Prompter {
   // when `yes` is set, else No; a plain box is answered OK.
   std::deque<MsgAnswer> answers;
   bool yes = false;
+  // Answers to the error box in order (Mod0070's 再試行 0, 中止 2); when they run out, 中止.
+  std::deque<int> error_box_answers;
 
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     const std::string& title) override;
-  // Recorded and left (2): the step that ran into it fails unless it expected one.
+  // Recorded and answered from error_box_answers: the step that ran into it fails unless it
+  // expected one.
   int ErrorBox(const std::string& message_text) override;
 
   void Clear() {
@@ -72,6 +75,7 @@ class SoakPrompter : public Prompter {
     error_boxes.clear();
     answers.clear();
     yes = false;
+    error_box_answers.clear();
   }
 
  private:

@@ -1,9 +1,10 @@
 // The steps that write a fact a round's settle reads by ways the other families do not play: a
 // ranking group corrected in the entries, a relay's running order, a wind the photo-finish
 // device sends alone, 種目設定's qualification, 番組編成対象部門 and final lanes (saved, held up
-// by the other operator past the wait, or killed mid-way) and its 県大会出場 places, the bulk
-// clear of an event's results, and a competitor corrected in the competitor master. None of them calls the settle: each is
-// held to what the checks hold every step to, the rounds settled above all.
+// by the other operator past the wait, killed mid-way, or with one write failing) and its 県大会出場
+// places, the bulk clear of an event's results, and a competitor corrected in the competitor
+// master. None of them calls the settle: each is held to what the checks hold every step to, the
+// rounds settled above all.
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -17,6 +18,7 @@
 
 #include "app/competition_file.h"
 #include "app/fake_main_window.h"
+#include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/prompter.h"
@@ -215,8 +217,9 @@ std::string Stored(Database& db, int32_t event, const std::string& what) {
 // "killed:N" (a process of its own saves it again and again, toggling, and is killed as the Nth
 // statement it runs begins: the meet opens through the program's own open as one of the two
 // saves left it), or
-// "full:N" / "io:N" (the save's Nth write fails once, the disk full or not taking it: 中止 in the
-// error box leaves the meet as it was; a save of fewer writes is saved).
+// "full:N:ANSWER" / "io:N:ANSWER" (the save's Nth write fails once, the disk full or not taking
+// it, and the error box comes once: 中止 leaves the meet as it was, 再試行 saves it whole; a save
+// of fewer writes is saved).
 void EventDialog(StepRun& run) {
   const int32_t event = EventByName(run.world, run.arg(0));
   if (EventKind(run.before, event) != 0) {
@@ -273,17 +276,30 @@ void EventDialog(StepRun& run) {
   }
   const bool full = how.rfind("full:", 0) == 0;
   if (full || how.rfind("io:", 0) == 0) {
+    const bool retry = how.find(":再試行") != std::string::npos;
+    run.world.prompter.error_box_answers = {retry ? Mod0070::kRetry : Mod0070::kLeave};
     run.world.failing.Arm(std::atoi(how.c_str() + how.find(':') + 1),
                           full ? test::WriteFault::kDiskFull : test::WriteFault::kIoError);
     const bool saved = SaveInDialog(db, event, what, value);
     run.world.failing.Disarm();
     if (run.world.failing.failed()) {
-      run.expect.refused = true;
       run.expect.error_box_expected = true;
-      if (saved) run.expect.failure = "種目設定 saved though a write of it failed";
-      return;
-    }
-    if (!saved) {
+      ++run.expect.own_checks;
+      if (run.world.prompter.error_boxes.size() != 1) {
+        run.expect.failure = "the error box came " +
+                             std::to_string(run.world.prompter.error_boxes.size()) + " times";
+      }
+      if (!retry) {
+        run.expect.refused = true;
+        if (saved) run.expect.failure += " 種目設定 saved though a write of it failed";
+        return;
+      }
+      // 再試行 runs the whole save again: stored whole, and settled as any save.
+      if (!saved || Stored(db, event, what) != value) {
+        run.expect.failure += " 種目設定 not saved by 再試行";
+        return;
+      }
+    } else if (!saved) {
       run.expect.failure = "種目設定 did not save";
       return;
     }
@@ -420,7 +436,12 @@ std::optional<Step> DrawWriterStep(Rng& rng, const World& w, const MeetState& m,
     const int how = rng.Below(10);
     if (how == 6) {
       const std::string fault = rng.Chance(50) ? "full:" : "io:";
-      return Step{kind, 1, {"m100", what, value, fault + std::to_string(1 + rng.Below(40))}};
+      // One draw gives the write and the answer, so the draws after it stay where they were.
+      const int write = rng.Below(80);
+      return Step{kind,
+                  1,
+                  {"m100", what, value,
+                   fault + std::to_string(1 + write / 2) + (write % 2 ? ":再試行" : ":中止")}};
     }
     return Step{kind,
                 1,

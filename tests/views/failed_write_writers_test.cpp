@@ -77,26 +77,8 @@ class FailedWriteWriters : public WithFailingWrites,
   void SetUp() override {
     ViewsTest::SetUp();
     previous_draw_ = Mod4000::SetRandom(&same_draw_);
-    TwoHeatsIntoAFinalOfSix();
-    db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1, [番編対象部門] = '一般' WHERE [ID] = ?",
-                kEvent);
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [種目ID] = ? AND"
-        " [ラウンド] = 0 AND [レーン] <= 4",
-        kEvent);
-    db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kEvent);
-    db_.Execute(
-        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-        " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新',"
-        " '大会タイ', 0, 0)");
-    db_.Execute(
-        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-        " VALUES (1, '一般', '100m', 1000)");
-    {
-      Transaction tx(db_);
-      for (int16_t r = 0; r < 3; ++r) views::SettleRound(db_, kEvent, r);
-      tx.Commit();
-    }
+    OneGroupIntoAFinalOfSix({{"一般", "100m", 1000}});
+    Settled({{kEvent, 0}, {kEvent, 1}, {kEvent, 2}});
     {
       // The final as another draw built it: the writers' own draws differ from it.
       Mod4000::UniformRandom other_draw(1);

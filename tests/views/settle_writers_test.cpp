@@ -74,14 +74,10 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
 
   void SetUp() override {
     ViewsTest::SetUp();
-    TwoHeatsIntoAFinalOfSix();
-    db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1, [番編対象部門] = '一般' WHERE [ID] = ?",
-                kEvent);
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [種目ID] = ? AND"
-        " [ラウンド] = 0 AND [レーン] <= 4",
-        kEvent);
-    db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kEvent);
+    OneGroupIntoAFinalOfSix({{"一般", "100m", 1000},
+                             {"高校", "100m", 1050},
+                             {"一般", "4x100mR", 4090},
+                             {"高校", "4x100mR", 4150}});
     AddRelayEvent(1, 4, 0, kRelay);
     db_.Execute("UPDATE [マスタ_実施競技] SET [表示順] = 2 WHERE [ID] = ?", kRelay);
     db_.Execute(
@@ -92,26 +88,8 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
         "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 4150, [着順] = 1"
         " WHERE [種目ID] = ? AND [画面表示順] = 1",
         kRelay);
-    db_.Execute(
-        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-        " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新',"
-        " '大会タイ', 0, 0)");
-    for (const auto& [group, event, mark] : {std::tuple{"一般", "100m", 1000},
-                                             {"高校", "100m", 1050},
-                                             {"一般", "4x100mR", 4090},
-                                             {"高校", "4x100mR", 4150}}) {
-      db_.Execute(
-          "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-          " VALUES (1, ?, ?, ?)",
-          group, event, mark);
-    }
     // The meet as its writers leave it: settled, and the final built.
-    {
-      Transaction tx(db_);
-      for (int16_t r = 0; r < 3; ++r) views::SettleRound(db_, kEvent, r);
-      views::SettleRound(db_, kRelay, 0);
-      tx.Commit();
-    }
+    Settled({{kEvent, 0}, {kEvent, 1}, {kEvent, 2}, {kRelay, 0}});
     ASSERT_EQ(Mod4000::Banhen(other_, kEvent, 0, ""), 2);
     ASSERT_EQ(Remark(101), "大会タイ");
     ASSERT_EQ(Remark(1001), "大会タイ");

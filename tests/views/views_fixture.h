@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -26,6 +28,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/main_views.h"
+#include "views/round_settle.h"
 
 namespace ryvale::test {
 
@@ -179,6 +182,37 @@ class ViewsTest : public ::testing::Test {
             lane, times[heat - 1][lane - 1], lane, kEvent, heat, lane);
       }
     }
+  }
+
+  // TwoHeatsIntoAFinalOfSix with the wind measured (+1.0 in both heats), every runner 一般 and
+  // the final built from 一般; a meet-record master (大会新, 大会タイ, judged with the wind)
+  // holding `records` (group, event name, time). Nothing settled yet.
+  void OneGroupIntoAFinalOfSix(
+      const std::vector<std::tuple<const char*, const char*, int>>& records) {
+    TwoHeatsIntoAFinalOfSix();
+    db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1, [番編対象部門] = '一般' WHERE [ID] = ?",
+                kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [種目ID] = ? AND"
+        " [ラウンド] = 0 AND [レーン] <= 4",
+        kEvent);
+    db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kEvent);
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+        " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新',"
+        " '大会タイ', 0, 0)");
+    for (const auto& [group, event, mark] : records) {
+      db_.Execute(
+          "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+          " VALUES (1, ?, ?, ?)",
+          group, event, mark);
+    }
+  }
+  // The rounds (event, round) settled in one transaction, as their writers leave them.
+  void Settled(const std::vector<std::pair<int32_t, int16_t>>& rounds) {
+    Transaction tx(db_);
+    for (const auto& [event, round] : rounds) views::SettleRound(db_, event, round);
+    tx.Commit();
   }
 
   // A heat of the event (the first unless said) as the photo-finish device sends it: the lanes in
