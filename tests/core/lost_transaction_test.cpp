@@ -158,5 +158,46 @@ TEST_F(LostTransaction, NothingRunsAfterItUntilTheTransactionIsOver) {
   }
 }
 
+// A write outside any transaction, as the lock's check raises its counter (one statement, in a
+// traced step of its own): SQLite applies nothing of a statement that failed, so it is run again
+// whole. A full disk asks (再試行 raises the counter once, 中止 not at all); a write the disk did
+// not take is tried again unasked, on the connection rebuilt, and raises it once.
+TEST_F(LostTransaction, AStatementOutsideATransactionIsRunAgainWhole) {
+  auto raise = [&] {
+    return Traced("Test.Raise", false,
+                  [&] { return db_.Execute("UPDATE n SET c = c + 1 WHERE c = 0") == 1; });
+  };
+  writes_.Arm(0, test::WriteFault::kDiskFull);
+  ASSERT_TRUE(raise());
+  writes_.Disarm();
+  const int count = writes_.writes();
+  ASSERT_GT(count, 0);
+  for (const test::WriteFault fault : {test::WriteFault::kDiskFull, test::WriteFault::kIoError}) {
+    for (const int answer : {Mod0070::kRetry, Mod0070::kLeave}) {
+      for (int k = 1; k <= count; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k) +
+                     (answer == Mod0070::kRetry ? " 再試行" : " 中止") +
+                     (fault == test::WriteFault::kDiskFull ? " full" : " I/O"));
+        db_.ExecScript("UPDATE n SET c = 0");
+        prompter_.error_boxes.clear();
+        prompter_.error_box_answers = {answer};
+        writes_.Arm(k, fault);
+        const bool raised = raise();
+        writes_.Disarm();
+        ASSERT_TRUE(writes_.failed());
+        const bool asked = fault == test::WriteFault::kDiskFull;
+        ASSERT_EQ(prompter_.error_boxes.size(), asked ? 1u : 0u);
+        if (asked) {
+          EXPECT_EQ(prompter_.error_boxes[0].rfind(test::FailedSaveWords(fault), 0), 0u)
+              << prompter_.error_boxes[0];
+        }
+        const bool once = !asked || answer == Mod0070::kRetry;
+        EXPECT_EQ(raised, once);
+        EXPECT_EQ(db_.QueryInt("SELECT c FROM n"), once ? 1 : 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ryvale
