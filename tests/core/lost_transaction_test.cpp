@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -65,6 +66,30 @@ class LostTransaction : public ::testing::Test {
     });
   }
 
+  // `write` run with each of its `count` writes failing once in turn, full disk and I/O error,
+  // the box answered 再試行 and 中止, the tables first reset by `reset`; `judge` is given what it
+  // returned.
+  void EachFailure(int count, const char* reset, const std::function<bool()>& write,
+                   const std::function<void(test::WriteFault, int answer, bool done)>& judge) {
+    for (const test::WriteFault fault : {test::WriteFault::kDiskFull, test::WriteFault::kIoError}) {
+      for (const int answer : {Mod0070::kRetry, Mod0070::kLeave}) {
+        for (int k = 1; k <= count; ++k) {
+          SCOPED_TRACE("write " + std::to_string(k) +
+                       (answer == Mod0070::kRetry ? " 再試行" : " 中止") +
+                       (fault == test::WriteFault::kDiskFull ? " full" : " I/O"));
+          db_.ExecScript(reset);
+          prompter_.error_boxes.clear();
+          prompter_.error_box_answers = {answer};
+          writes_.Arm(k, fault);
+          const bool done = write();
+          writes_.Disarm();
+          ASSERT_TRUE(writes_.failed());
+          judge(fault, answer, done);
+        }
+      }
+    }
+  }
+
   // The stored rows, as one text.
   std::string Stored() {
     std::string out;
@@ -91,19 +116,9 @@ TEST_F(LostTransaction, EveryWriteFailingOnceLeavesTheWriterWholeOrNotAtAll) {
   const std::string whole = Stored();
   ASSERT_NE(whole, before);
 
-  for (const test::WriteFault fault : {test::WriteFault::kDiskFull, test::WriteFault::kIoError}) {
-    for (const int answer : {Mod0070::kRetry, Mod0070::kLeave}) {
-      for (int k = 1; k <= count; ++k) {
-        SCOPED_TRACE("write " + std::to_string(k) +
-                     (answer == Mod0070::kRetry ? " 再試行" : " 中止") +
-                     (fault == test::WriteFault::kDiskFull ? " full" : " I/O"));
-        db_.ExecScript("DELETE FROM t; UPDATE n SET c = 0;");
-        prompter_.error_boxes.clear();
-        prompter_.error_box_answers = {answer};
-        writes_.Arm(k, fault);
-        const bool saved = Save();
-        writes_.Disarm();
-        ASSERT_TRUE(writes_.failed());
+  EachFailure(
+      count, "DELETE FROM t; UPDATE n SET c = 0;", [&] { return Save(); },
+      [&](test::WriteFault fault, int answer, bool saved) {
         EXPECT_FALSE(TransactionOpen(db_));
         EXPECT_FALSE(db_.InTransaction());
         ASSERT_EQ(prompter_.error_boxes.size(), 1u);
@@ -113,9 +128,7 @@ TEST_F(LostTransaction, EveryWriteFailingOnceLeavesTheWriterWholeOrNotAtAll) {
         EXPECT_EQ(box.find("no such savepoint"), std::string::npos) << box;
         EXPECT_EQ(saved, answer == Mod0070::kRetry);
         EXPECT_EQ(Stored(), answer == Mod0070::kRetry ? whole : before);
-      }
-    }
-  }
+      });
 }
 
 // A writer that takes the failure for its own and goes on: nothing it runs afterwards reaches the
@@ -156,6 +169,34 @@ TEST_F(LostTransaction, NothingRunsAfterItUntilTheTransactionIsOver) {
     EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM t"), 1);
     db_.ExecScript("DELETE FROM t");
   }
+}
+
+// A write outside any transaction, as the lock's check raises its counter (one statement, in a
+// traced step of its own): SQLite applies nothing of a statement that failed, so it is run again
+// whole. A full disk asks (再試行 raises the counter once, 中止 not at all); a write the disk did
+// not take is tried again unasked, on the connection rebuilt, and raises it once.
+TEST_F(LostTransaction, AStatementOutsideATransactionIsRunAgainWhole) {
+  auto raise = [&] {
+    return Traced("Test.Raise", false,
+                  [&] { return db_.Execute("UPDATE n SET c = c + 1 WHERE c = 0") == 1; });
+  };
+  writes_.Arm(0, test::WriteFault::kDiskFull);
+  ASSERT_TRUE(raise());
+  writes_.Disarm();
+  const int count = writes_.writes();
+  ASSERT_GT(count, 0);
+  EachFailure(count, "UPDATE n SET c = 0", raise,
+              [&](test::WriteFault fault, int answer, bool raised) {
+                const bool asked = fault == test::WriteFault::kDiskFull;
+                ASSERT_EQ(prompter_.error_boxes.size(), asked ? 1u : 0u);
+                if (asked) {
+                  EXPECT_EQ(prompter_.error_boxes[0].rfind(test::FailedSaveWords(fault), 0), 0u)
+                      << prompter_.error_boxes[0];
+                }
+                const bool once = !asked || answer == Mod0070::kRetry;
+                EXPECT_EQ(raised, once);
+                EXPECT_EQ(db_.QueryInt("SELECT c FROM n"), once ? 1 : 0);
+              });
 }
 
 }  // namespace
