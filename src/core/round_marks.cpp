@@ -102,8 +102,17 @@ std::set<std::tuple<int64_t, int64_t, int64_t>>& Known(Connection* c) {
   return c->known;
 }
 
-// ryvale_round_unmarked(event, round, what): 1 unless the round is known marked `what`.
+// ryvale_round_unmarked(event, round, what): 1 unless the round is known marked `what`, or is
+// none a mark can name (no event, no round, a round outside 0 to 2: the 県出場 list's rows), which
+// the trigger's body would only pass over.
 void UnmarkedNow(sqlite3_context* ctx, int, sqlite3_value** v) {
+  const int round_type = sqlite3_value_type(v[1]);
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL || round_type == SQLITE_NULL ||
+      (round_type == SQLITE_INTEGER &&
+       (sqlite3_value_int64(v[1]) < 0 || sqlite3_value_int64(v[1]) > 2))) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
   Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
   const bool known = Known(c).count({sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]),
                                      sqlite3_value_int64(v[2])}) > 0;

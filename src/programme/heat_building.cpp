@@ -145,6 +145,13 @@ std::optional<Targets> TargetsOf(const EventRow& event, int16_t sourceRound) {
 // places them.
 std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t round, bool relay,
                                       int64_t from, int64_t to, bool readings) {
+  // Most reads find nobody (those tied at a cut, who goes on from a round just built): the
+  // result rows alone tell so, without the joined query.
+  if (!db.QueryInt("SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                   " AND [次ラウンド進出] >= ? AND [次ラウンド進出] < ? LIMIT 1",
+                   event_id, round, from, to)) {
+    return {};
+  }
   Statement st = db.Prepare(
       "SELECT * FROM (" +
       Mod0200::QuerySql(relay ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出個人") +
