@@ -937,7 +937,22 @@ bool BuiltRoundWatch::Tell() {
   return true;
 }
 
+bool TellsNobodyPlaced(Database& db, int32_t eventId, int16_t sourceRound) {
+  if (PlacedQualifiers(db, eventId, sourceRound) > 0) return false;
+  ryvale::MsgBox(ryvale::ranking::TargetGroupNotice(db, eventId, sourceRound)
+                     .value_or("次のラウンドに進む競技者がいないため、自動番組編成を行いません"
+                               "でした。\n種目設定の通過人数（着・プラス）と、このラウンドの"
+                               "記録と着順を確かめてください。"),
+                 ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
+  return true;
+}
+
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
+  // The rebuild a notice offers keeps the rounds as built rather than empty them.
+  if (!RoundsBuilt(db, eventId, sourceRound).empty() &&
+      TellsNobodyPlaced(db, eventId, sourceRound)) {
+    return std::nullopt;
+  }
   int16_t built = -1;
   // Asked among the batch's steps, the question names the event and the rounds it writes over.
   if (!AskAndWriteOver(

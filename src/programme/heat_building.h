@@ -50,6 +50,11 @@ std::vector<Seat> TraditionalSeats(int32_t heats, int32_t lanes, int32_t listed,
 // rounds built would stay empty (athletes tied at a cut wait for the draw and are not placed).
 int32_t PlacedQualifiers(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
 
+// Whether a build from sourceRound would place nobody, which would only empty the rounds it
+// fills: the operator is then told why (the event's 番組編成対象部門 leaves every ranked runner
+// out, or nobody goes on) and nothing is to be built.
+bool TellsNobodyPlaced(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
+
 // What keeps the seed order laneText from seating every qualifier in the rounds a build from
 // sourceRound fills (lane_draw's SeedOrderFault against each of them); nothing when it can.
 std::optional<std::string> SeedOrderFault(ryvale::Database& db, int32_t eventId,
@@ -158,7 +163,8 @@ class BuiltRoundWatch {
 
 // Banhen with the traditional draw, asked first as the heat-building dialog asks when the rounds
 // built hold entries or results (and again when more is typed into them meanwhile). The round
-// built, as Banhen returns it; nullopt when the operator kept the rounds as they were.
+// built, as Banhen returns it; nullopt when the operator kept the rounds as they were, or when
+// the build would place nobody (told, as the dialog tells it).
 std::optional<int16_t> BanhenAsked(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
 
 }  // namespace Mod4000

@@ -38,6 +38,17 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
 void CheckPrefectureList(const MeetState& before, const MeetState& after,
                          const SoakPrompter& prompter, CheckReport& report);
 
+// A notice of a round built answered はい and then 上書き はい built that round again: the step
+// is not held to the values of its athletes, and the other operator's view of it is stale.
+void NoteNoticeRebuilds(const SoakPrompter& prompter, RunModel& model, Expect& expect);
+
+// A notice of a round built answered はい: where nobody goes on the rebuild stops, told why, and
+// the round stays as built; else the rebuild's question names what the round holds as it stands
+// (its entries, its results counted), and is asked exactly when it holds any; after Yes the round
+// holds exactly those the results send on by place or by time (a draw waits for the office) and
+// no result, after No it is as it was.
+void CheckNoticeRebuilds(const MeetState& after, const SoakPrompter& prompter, CheckReport& report);
+
 // Whether a step of this kind tells the next-round notice once its save is committed.
 bool TellsNotices(const std::string& kind);
 

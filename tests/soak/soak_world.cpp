@@ -25,14 +25,39 @@ bool IsTargetGroupNotice(const std::string& text) {
   return text.rfind("次のラウンドに進む競技者がいません。", 0) == 0;
 }
 
+bool SoakPrompter::Rebuilt(size_t i) const {
+  if (i >= notice_yes.size() || !notice_yes[i]) return false;
+  if (NamesTheListAlone(next_round_notices[i])) return true;
+  if (i < rebuild_stopped.size() && rebuild_stopped[i]) return false;
+  return round_answer == RoundAnswer::kRebuild || i >= rebuild_questions.size() ||
+         rebuild_questions[i].empty();
+}
+
 MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
-                                const std::string&) {
+                                const std::string& title) {
   if (IsNextRoundNotice(text)) {
     next_round_notices.push_back(text);
     notice_states.push_back(read_meet ? read_meet() : MeetState{});
-    const bool yes_to_it = list_yes && NamesTheListAlone(text);
+    const bool alone = NamesTheListAlone(text);
+    const bool yes_to_it = alone ? list_yes : round_answer != RoundAnswer::kNo;
     notice_yes.push_back(yes_to_it);
+    rebuild_questions.emplace_back();
+    rebuild_stopped.push_back(false);
+    rebuilding_ = yes_to_it && !alone;
     return yes_to_it ? MsgAnswer::kYes : MsgAnswer::kNo;
+  }
+  if (rebuilding_ && text.find("上書きしますか？") != std::string::npos &&
+      buttons == MsgButtons::kYesNoDefaultNo && rebuild_questions.back().empty()) {
+    rebuild_questions.back() = text;
+    return round_answer == RoundAnswer::kRebuild ? MsgAnswer::kYes : MsgAnswer::kNo;
+  }
+  if (rebuilding_ && title == "自動番組編成" && buttons == MsgButtons::kOk) {
+    // Told before any question: the rebuild would place nobody, and stops.
+    if (text.rfind("次のラウンドに進む競技者が", 0) == 0 && rebuild_questions.back().empty()) {
+      rebuild_stopped.back() = true;
+    }
+    rebuild_boxes.push_back(text);
+    return MsgAnswer::kOk;
   }
   if (IsTargetGroupNotice(text)) {
     target_group_notices.push_back(text);

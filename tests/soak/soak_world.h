@@ -46,6 +46,19 @@ class SoakPrompter : public Prompter {
   std::vector<std::string> next_round_notices;
   std::vector<bool> notice_yes;
   bool list_yes = false;
+  // How a notice that names a round built is answered: No, or Yes and then the rebuild's
+  // question whether to write over the round (上書きしますか？) answered Yes (kRebuild) or No
+  // (kKeep). `rebuild_questions`: that question as each notice was followed by it ("" where none
+  // came); the boxes the rebuild shows (自動番組編成) are `rebuild_boxes`, and
+  // `rebuild_stopped` says where the first told that it would place nobody and built nothing.
+  enum class RoundAnswer { kNo, kRebuild, kKeep };
+  RoundAnswer round_answer = RoundAnswer::kNo;
+  std::vector<std::string> rebuild_questions;
+  std::vector<bool> rebuild_stopped;
+  std::vector<std::string> rebuild_boxes;
+  // Whether the notice `i` had what it names built again: the list alone answered Yes, or the
+  // round answered Yes, not stopped, and not kept by No to the question.
+  bool Rebuilt(size_t i) const;
   // The meet as each notice found it (read_meet, when set).
   std::vector<MeetState> notice_states;
   std::function<MeetState()> read_meet;
@@ -67,6 +80,10 @@ class SoakPrompter : public Prompter {
     messages.clear();
     next_round_notices.clear();
     notice_yes.clear();
+    rebuild_questions.clear();
+    rebuild_stopped.clear();
+    rebuild_boxes.clear();
+    rebuilding_ = false;
     notice_states.clear();
     target_group_notices.clear();
     error_boxes.clear();
@@ -76,6 +93,8 @@ class SoakPrompter : public Prompter {
 
  private:
   Prompter* previous_ = nullptr;
+  // A notice of a round answered Yes: its rebuild's boxes follow.
+  bool rebuilding_ = false;
 };
 
 // The result checks' two boxes (Frm4060 and Frm4070): what they say is recorded as a box the
