@@ -927,9 +927,12 @@ bool BuiltRoundWatch::Tell() {
                            lines + "\n" + built + "はすでに編成されています。編成し直しますか？";
   if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNoDefaultNo, ryvale::MsgIcon::kExclamation) ==
       ryvale::MsgAnswer::kYes) {
-    // A rebuild of the rounds rebuilds the list with them.
+    // A rebuild of the rounds rebuilds the list with them; one that would place nobody keeps
+    // them as built rather than empty them, told why as the dialog tells it.
     if (rounds_differ) {
-      BanhenAsked(db_, event_, source_);
+      if (ryvale::fault_plant::Planted(6) || !TellsNobodyPlaced(db_, event_, source_)) {
+        BanhenAsked(db_, event_, source_);
+      }
     } else {
       RebuildPrefectureList(db_, event_);
     }
@@ -948,11 +951,6 @@ bool TellsNobodyPlaced(Database& db, int32_t eventId, int16_t sourceRound) {
 }
 
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
-  // The rebuild a notice offers keeps the rounds as built rather than empty them.
-  if (!RoundsBuilt(db, eventId, sourceRound).empty() &&
-      TellsNobodyPlaced(db, eventId, sourceRound)) {
-    return std::nullopt;
-  }
   int16_t built = -1;
   // Asked among the batch's steps, the question names the event and the rounds it writes over.
   if (!AskAndWriteOver(

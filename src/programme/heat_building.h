@@ -105,8 +105,9 @@ bool RebuildPrefectureList(ryvale::Database& db, int32_t eventId);
 // its lanes where the save began a draw the round as built gives no open lane to (one it holds is
 // among them, or it has no lane left empty), and who comes onto, leaves and changes place on the
 // list as built (round 9, which the operator may have typed into); and offers the rebuild (of the
-// rounds, BanhenAsked, which asks before writing over them and rebuilds the list with them; of
-// the list alone, RebuildPrefectureList); nothing when the rounds and the list as built match.
+// rounds, BanhenAsked, which asks before writing over them and rebuilds the list with them,
+// unless nobody would be placed (TellsNobodyPlaced); of the list alone, RebuildPrefectureList);
+// nothing when the rounds and the list as built match.
 // The notice says what the save changed, in the round it changed it. While a heat of the round
 // shows one athlete on two rows (a swap typed bib by bib), it tells nothing and returns false:
 // the judgement waits for the save that completes it.
@@ -163,8 +164,7 @@ class BuiltRoundWatch {
 
 // Banhen with the traditional draw, asked first as the heat-building dialog asks when the rounds
 // built hold entries or results (and again when more is typed into them meanwhile). The round
-// built, as Banhen returns it; nullopt when the operator kept the rounds as they were, or when
-// the build would place nobody (told, as the dialog tells it).
+// built, as Banhen returns it; nullopt when the operator kept the rounds as they were.
 std::optional<int16_t> BanhenAsked(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
 
 }  // namespace Mod4000

@@ -539,25 +539,28 @@ void CheckPrefectureList(const MeetState& before, const MeetState& after,
   }
 }
 
-void NoteNoticeRebuilds(const SoakPrompter& prompter, RunModel& model, Expect& expect) {
+std::set<std::string> NoteNoticeRebuilds(const SoakPrompter& prompter, Expect& expect) {
+  std::set<std::string> rounds;
   for (size_t i = 0; i < prompter.next_round_notices.size(); ++i) {
     if (!prompter.Rebuilt(i) || i >= prompter.notice_states.size()) continue;
     const MeetState& then = prompter.notice_states[i];
     const auto source = NoticeSource(then, prompter.next_round_notices[i]);
     if (!source) continue;
     const auto [event, round] = *source;
-    const int target = *TargetOf(then.events.at(event), round);
-    expect.rebuilt.insert(std::to_string(event) + "/" + std::to_string(target));
-    for (const char* what : {"E", "R"}) {
-      expect.writes.insert(std::to_string(event) + "/" + std::to_string(target) + "/" + what);
+    const EventInfo& info = then.events.at(event);
+    const int target = *TargetOf(info, round);
+    const std::string key = std::to_string(event) + "/" + std::to_string(target);
+    rounds.insert(key);
+    expect.rebuilt.insert(key);
+    expect.writes.insert(key + "/E");
+    expect.writes.insert(key + "/R");
+    // What an undo would take back of its heats is gone with them.
+    for (int heat = 1; heat <= info.heats[target]; ++heat) {
+      expect.writes.insert(key + "/H" + std::to_string(heat));
     }
     expect.writes.insert(std::to_string(event) + "/" + std::to_string(kListRound) + "/E");
-    // The round built again keeps nothing aside of the athletes of the one it replaced.
-    const std::string prefix = std::to_string(event) + "/" + std::to_string(target) + "/";
-    std::erase_if(model.aside, [&](const auto& held) {
-      return held.first.compare(0, prefix.size(), prefix) == 0;
-    });
   }
+  return rounds;
 }
 
 void CheckNoticeRebuilds(const MeetState& after, const SoakPrompter& prompter,

@@ -39,8 +39,9 @@ void CheckPrefectureList(const MeetState& before, const MeetState& after,
                          const SoakPrompter& prompter, CheckReport& report);
 
 // A notice of a round built answered はい and then 上書き はい built that round again: the step
-// is not held to the values of its athletes, and the other operator's view of it is stale.
-void NoteNoticeRebuilds(const SoakPrompter& prompter, RunModel& model, Expect& expect);
+// is not held to the values of its athletes, the other operator's view of it is stale and an
+// undo of its heats takes back nothing the model knows. The rounds built again ("event/round").
+std::set<std::string> NoteNoticeRebuilds(const SoakPrompter& prompter, Expect& expect);
 
 // A notice of a round built answered はい: where nobody goes on the rebuild stops, told why, and
 // the round stays as built; else the rebuild's question names what the round holds as it stands

@@ -206,10 +206,17 @@ class Player {
     }
     // What the program keeps current by itself when it draws a view is no write of the step's.
     const bool wrote = after.data != state_.data;
-    NoteNoticeRebuilds(world_->prompter, model_, expect);
+    const std::set<std::string> rebuilt = NoteNoticeRebuilds(world_->prompter, expect);
     AfterStep(model_, step, expect, wrote, ValuesChanged(state_, after),
               !wrote && !world_->prompter.messages.empty());
     NoteAside(model_, step, expect, state_, after);
+    // A round built again keeps nothing aside of the athletes of the one it replaced, whom no
+    // save took off their rows.
+    for (const std::string& round : rebuilt) {
+      std::erase_if(model_.aside, [&](const auto& held) {
+        return held.first.compare(0, round.size() + 1, round + "/") == 0;
+      });
+    }
     if (expect.applied) ++counts.applied;
     if (expect.refused) ++counts.refused;
     CheckReport report;

@@ -36,6 +36,7 @@ bool SoakPrompter::Rebuilt(size_t i) const {
 MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
                                 const std::string& title) {
   if (IsNextRoundNotice(text)) {
+    if (notice_told) notice_told();
     next_round_notices.push_back(text);
     notice_states.push_back(read_meet ? read_meet() : MeetState{});
     const bool alone = NamesTheListAlone(text);
@@ -101,6 +102,9 @@ World::World(const fs::path& base, const fs::path& folder) : folder_(folder) {
   fs::copy_file(base, file_, fs::copy_options::overwrite_existing);
   OpenOperators();
   ids = ReadMeetIds(first_->db());
+  // A write a step means to fail is one of its save's: what a notice's はい builds after the
+  // save is committed writes as usual.
+  prompter.notice_told = [this] { failing.Disarm(); };
 }
 
 World::~World() { CloseOperators(); }

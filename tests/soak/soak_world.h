@@ -59,6 +59,8 @@ class SoakPrompter : public Prompter {
   // Whether the notice `i` had what it names built again: the list alone answered Yes, or the
   // round answered Yes, not stopped, and not kept by No to the question.
   bool Rebuilt(size_t i) const;
+  // Called as each notice comes, before it is answered (the save it tells of is committed).
+  std::function<void()> notice_told;
   // The meet as each notice found it (read_meet, when set).
   std::vector<MeetState> notice_states;
   std::function<MeetState()> read_meet;
