@@ -33,8 +33,9 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
                   const SoakPrompter& prompter, CheckReport& report);
 
 // The 県出場＋ list as stored holds what the rules give whenever it was written (built with the
-// final, or built again by a notice answered Yes), and stays as it was after a notice of it
-// answered No.
+// final, or built again by a notice answered Yes); where the step's last notice that names it
+// left it (No to the notice or to the rebuild's question, or a rebuild stopped), it stays as that
+// notice found it.
 void CheckPrefectureList(const MeetState& before, const MeetState& after,
                          const SoakPrompter& prompter, CheckReport& report);
 

@@ -40,9 +40,9 @@ class SoakPrompter : public Prompter {
   };
   std::vector<Shown> messages;
   // The notice after a save that changed who goes on into a round already built: it refuses
-  // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it),
-  // but where it names the 県出場＋ list alone, which `list_yes` answers Yes (the list built
-  // again). `notice_yes`: each notice's answer.
+  // nothing of the save; one that names the 県出場＋ list alone is answered as `list_yes` says
+  // (Yes: the list built again), one that names a round built as `round_answer` says.
+  // `notice_yes`: each notice's answer.
   std::vector<std::string> next_round_notices;
   std::vector<bool> notice_yes;
   bool list_yes = false;
