@@ -456,17 +456,11 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
             2);
         EXPECT_EQ(Stored("マスタ_トラック記録", "記録", std::stoll(T(row_204, rc::kId))), "1029");
         break;
-      case kQuota: {
-        setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
-        ASSERT_TRUE(m.Form_Load());
-        m.form().txtOver = c.typed;
-        EXPECT_TRUE(m.cmdOK_Click().close);
-        break;
-      }
+      case kQuota:
       case kTargetGroup: {
         setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
         ASSERT_TRUE(m.Form_Load());
-        m.form().txtBanhen = c.typed;
+        (c.way == kQuota ? m.form().txtOver : m.form().txtBanhen) = c.typed;
         EXPECT_TRUE(m.cmdOK_Click().close);
         break;
       }
