@@ -934,13 +934,26 @@ bool BuiltRoundWatch::Tell() {
                            lines + "\n" + built + "はすでに編成されています。編成し直しますか？";
   if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNoDefaultNo, ryvale::MsgIcon::kExclamation) ==
       ryvale::MsgAnswer::kYes) {
-    // A rebuild of the rounds rebuilds the list with them.
+    // A rebuild of the rounds rebuilds the list with them; one that would place nobody keeps
+    // them as built rather than empty them, told why as the dialog tells it.
     if (rounds_differ) {
-      BanhenAsked(db_, event_, source_);
+      if (ryvale::fault_plant::Planted(6) || !TellsNobodyPlaced(db_, event_, source_)) {
+        BanhenAsked(db_, event_, source_);
+      }
     } else {
       RebuildPrefectureList(db_, event_);
     }
   }
+  return true;
+}
+
+bool TellsNobodyPlaced(Database& db, int32_t eventId, int16_t sourceRound) {
+  if (PlacedQualifiers(db, eventId, sourceRound) > 0) return false;
+  ryvale::MsgBox(ryvale::ranking::TargetGroupNotice(db, eventId, sourceRound)
+                     .value_or("次のラウンドに進む競技者がいないため、自動番組編成を行いません"
+                               "でした。\n種目設定の通過人数（着・プラス）と、このラウンドの"
+                               "記録と着順を確かめてください。"),
+                 ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
   return true;
 }
 

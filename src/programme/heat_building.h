@@ -50,6 +50,11 @@ std::vector<Seat> TraditionalSeats(int32_t heats, int32_t lanes, int32_t listed,
 // rounds built would stay empty (athletes tied at a cut wait for the draw and are not placed).
 int32_t PlacedQualifiers(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
 
+// Whether a build from sourceRound would place nobody, which would only empty the rounds it
+// fills: the operator is then told why (the event's 番組編成対象部門 leaves every ranked runner
+// out, or nobody goes on) and nothing is to be built.
+bool TellsNobodyPlaced(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
+
 // What keeps the seed order laneText from seating every qualifier in the rounds a build from
 // sourceRound fills (lane_draw's SeedOrderFault against each of them); nothing when it can.
 std::optional<std::string> SeedOrderFault(ryvale::Database& db, int32_t eventId,
@@ -100,8 +105,9 @@ bool RebuildPrefectureList(ryvale::Database& db, int32_t eventId);
 // its lanes where the save began a draw the round as built gives no open lane to (one it holds is
 // among them, or it has no lane left empty), and who comes onto, leaves and changes place on the
 // list as built (round 9, which the operator may have typed into); and offers the rebuild (of the
-// rounds, BanhenAsked, which asks before writing over them and rebuilds the list with them; of
-// the list alone, RebuildPrefectureList); nothing when the rounds and the list as built match.
+// rounds, BanhenAsked, which asks before writing over them and rebuilds the list with them,
+// unless nobody would be placed (TellsNobodyPlaced); of the list alone, RebuildPrefectureList);
+// nothing when the rounds and the list as built match.
 // The notice says what the save changed, in the round it changed it. While a heat of the round
 // shows one athlete on two rows (a swap typed bib by bib), it tells nothing and returns false:
 // the judgement waits for the save that completes it.

@@ -13,7 +13,6 @@
 #include "programme/entry_clear.h"
 #include "programme/heat_building.h"
 #include "programme/lane_draw.h"
-#include "ranking/qualification.h"
 #include "ranking/result_checks.h"
 
 namespace Mod4000 {
@@ -144,14 +143,7 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
     if (!Mod4060::RankCheck(db, {id}, {s}, {})) return out;
     // A build that would place nobody would only empty the next round: the operator is told why
     // instead, and nothing changes.
-    if (step.target != 9 && PlacedQualifiers(db, id, s) == 0) {
-      ryvale::MsgBox(ryvale::ranking::TargetGroupNotice(db, id, s).value_or(
-                         "次のラウンドに進む競技者がいないため、自動番組編成を行いません"
-                         "でした。\n種目設定の通過人数（着・プラス）と、このラウンドの"
-                         "記録と着順を確かめてください。"),
-                     ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
-      return out;
-    }
+    if (step.target != 9 && TellsNobodyPlaced(db, id, s)) return out;
 
     Mod0190::EntryCmptUpdate(db, id, step.target, event->master_id, event->kind);
     if (event->b_final) Mod0190::EntryCmptUpdate(db, id, 1, event->master_id, event->kind);

@@ -88,8 +88,8 @@ void GiveLines(StepRun& run, int32_t event, int round, int heat, const std::vect
     g.remark_or_none = remark_carried;
     const auto held = run.before.athletes.find(key);
     // A row without a time or a status holds the place of its screen position: no result.
-    const bool no_result = held == run.before.athletes.end() ||
-                           (!held->second.time && held->second.status.empty());
+    const bool no_result =
+        held == run.before.athletes.end() || (!held->second.time && held->second.status.empty());
     if (!status.empty() && !l.place && no_result) run.expect.placeless.insert(key);
   }
   for (const ResultRow* r : HeatRows(run.before, event, round, heat)) {
@@ -187,10 +187,17 @@ void RunMark5(StepRun& run, int32_t event, int round, int heat, const std::vecto
                       (status ? "" : std::to_string(l.place.value_or(++place))) + "," +
                       (status && l.from == 0 ? "" : Mark5Number(l.time)) + "," + l.status + ",,");
   }
+  // The heats' 通過着 and 通過プラス as the meet holds them: the file carries them.
+  const std::string qualifying =
+      db.QueryText(
+            "SELECT IFNULL([通過着0], '') || ',' || IFNULL([通過プラス0], '') FROM"
+            " [マスタ_実施競技] WHERE [ID] = ?",
+            event)
+          .value_or(",");
   const auto schedule_line = [&](int r, const char* number, const char* name) {
     return std::string("2024/05/0") + (r == 2 ? "4" : "3") + ",1,002," + number + "," + name + "," +
            std::to_string(info.heats[r]) + "," + std::to_string(info.lanes[r]) + "," +
-           (r == 0 ? "2,2" : ",") + ",10:00,";
+           (r == 0 ? qualifying : ",") + ",10:00,";
   };
   std::vector<std::string> schedule = {
       "競技日,クラスコード,種目コード,ラウンド番号,ラウンド名,組数,レーン数,基準１,基準２,開始時刻,"

@@ -53,8 +53,8 @@ struct OpenFault {
 const std::vector<OpenFault> kShortRunLeavesOut = {};
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind that acts in
-// a hundred steps (all but finetime) and to pass: run 18 meets the open fault of 集計除外部門 in the
-// federation files read back (see the developer page), which leaving a kind out would not play.
+// a hundred steps (all but finetime) and to pass: run 18 meets the open fault of 集計除外部門 in
+// the federation files read back (see the developer page), which leaving a kind out would not play.
 const uint64_t kShortRuns[] = {1, 3, 4, 7};
 constexpr int kShortSteps = 100;
 
@@ -77,6 +77,7 @@ struct Totals {
   int steps = 0;
   int checks = 0;
   std::map<std::string, KindCounts> kinds;
+  RunResult::Notices notices;
   std::set<std::string> signatures;
   int failures = 0;
 
@@ -84,6 +85,11 @@ struct Totals {
     ++runs;
     steps += static_cast<int>(r.steps.size());
     checks += r.checks;
+    notices.told += r.notices.told;
+    notices.yes += r.notices.yes;
+    notices.rebuilt += r.notices.rebuilt;
+    notices.kept += r.notices.kept;
+    notices.stopped += r.notices.stopped;
     for (const auto& [k, c] : r.kinds) {
       KindCounts& t = kinds[k];
       t.drawn += c.drawn;
@@ -95,6 +101,10 @@ struct Totals {
     std::cout << "soak: " << runs << " runs, " << steps << " steps, " << checks
               << " invariant checks, " << failures << " failing runs (" << signatures.size()
               << " distinct faults), " << static_cast<int>(seconds) << " s\n";
+    std::cout << "  next-round notices: " << notices.told << " told, " << notices.yes
+              << " naming a round built answered はい: " << notices.rebuilt << " built again, "
+              << notices.kept << " kept by いいえ to the question, " << notices.stopped
+              << " stopped (nobody goes on)\n";
     std::cout << "  step kind      played  acted  refused\n";
     for (const std::string& k : StepKinds()) {
       const auto it = kinds.find(k);

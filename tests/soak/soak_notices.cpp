@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -314,6 +315,63 @@ std::optional<Told> Parse(const std::string& text) {
   return told;
 }
 
+// ---- a notice answered はい: the round built again --------------------------------------------
+
+// The event and the round built from that a notice naming a round built tells of: the built round
+// carrying the name it gives.
+std::optional<std::pair<int32_t, int>> NoticeSource(const MeetState& then,
+                                                    const std::string& text) {
+  const std::optional<Told> told = Parse(text);
+  if (!told || told->rounds.target.empty()) return std::nullopt;
+  for (const auto& [event, info] : then.events) {
+    for (int round = 0; round <= 1; ++round) {
+      const std::optional<int> target = TargetOf(info, round);
+      if (target && !BuiltRound(then, event, *target).held.empty() &&
+          Mod4000::ShownRoundName(info.round_names[*target], *target) == told->rounds.target) {
+        return std::make_pair(event, round);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The rows of a round holding a result as the rebuild's question counts them: a time, a finer
+// time or a status.
+int64_t ResultsHeld(const MeetState& m, int32_t event, int round) {
+  int64_t held = 0;
+  for (const ResultRow& r : m.results) {
+    if (r.event == event && r.round == round && (r.time || r.detail || !r.status.empty())) ++held;
+  }
+  return held;
+}
+
+// The count of results a question names (記録（n件）), 0 where it names none.
+int64_t CountNamed(const std::string& question) {
+  static const std::string kResults = "記録（";
+  const size_t at = question.find(kResults);
+  if (at == std::string::npos) return 0;
+  try {
+    return std::stoll(question.substr(at + kResults.size()));
+  } catch (...) {
+    return -1;
+  }
+}
+
+// A round's slots and its athletes' values, to see it left as it was.
+std::string RoundAsItStands(const MeetState& m, int32_t event, int round) {
+  std::string out;
+  for (const Slot& s : m.slots) {
+    if (s.event != event || s.round != round) continue;
+    out += " " + std::to_string(s.heat) + "/" + std::to_string(s.lane) + ":" +
+           (s.bib ? std::to_string(*s.bib) : s.team) + " " + s.roll_call;
+  }
+  const std::string prefix = std::to_string(event) + "/" + std::to_string(round) + "/";
+  for (const auto& [key, v] : m.athletes) {
+    if (key.compare(0, prefix.size(), prefix) == 0) out += " " + key + " " + Describe(v);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool TellsNotices(const std::string& kind) {
@@ -447,15 +505,17 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
 
 void CheckPrefectureList(const MeetState& before, const MeetState& after,
                          const SoakPrompter& prompter, CheckReport& report) {
-  bool yes = false, no = false;
+  // The last notice that names the list or built it again decides what the list holds: a save
+  // told later may have changed the rules' list after an earlier はい.
+  std::optional<size_t> last;
   for (size_t i = 0; i < prompter.next_round_notices.size(); ++i) {
-    const bool of_list = prompter.next_round_notices[i].find("\n県出場＋") != std::string::npos;
-    if (i < prompter.notice_yes.size() && prompter.notice_yes[i]) {
-      yes = true;
-    } else if (of_list) {
-      no = true;
+    if (prompter.Rebuilt(i) ||
+        prompter.next_round_notices[i].find("\n県出場＋") != std::string::npos) {
+      last = i;
     }
   }
+  const bool yes = last && prompter.Rebuilt(*last);
+  const bool no = last && !yes;
   for (const auto& [event, info] : after.events) {
     if (info.kind != 0) continue;
     ++report.checks;
@@ -466,12 +526,122 @@ void CheckPrefectureList(const MeetState& before, const MeetState& after,
     if (yes && !wrong.empty()) {
       report.broken.push_back(name + "after はい to the notice the 県出場＋ list is not the one " +
                               "the rules give: " + Describe(wrong));
-    } else if (stored != was && !wrong.empty()) {
+    } else if (!no && stored != was && !wrong.empty()) {
       report.broken.push_back(
           name + "the 県出場＋ list written is not the one the rules give: " + Describe(wrong));
     }
-    if (no && !yes && stored != was) {
+    const ListPlaces told = no && *last < prompter.notice_states.size()
+                                ? ListStored(prompter.notice_states[*last], event)
+                                : was;
+    if (no && stored != told) {
       report.broken.push_back(name + "the 県出場＋ list changed after いいえ to the notice");
+    }
+  }
+}
+
+std::set<std::string> NoteNoticeRebuilds(const SoakPrompter& prompter, Expect& expect) {
+  std::set<std::string> rounds;
+  for (size_t i = 0; i < prompter.next_round_notices.size(); ++i) {
+    if (!prompter.Rebuilt(i) || i >= prompter.notice_states.size()) continue;
+    const MeetState& then = prompter.notice_states[i];
+    const auto source = NoticeSource(then, prompter.next_round_notices[i]);
+    if (!source) continue;
+    const auto [event, round] = *source;
+    const EventInfo& info = then.events.at(event);
+    const int target = *TargetOf(info, round);
+    const std::string key = std::to_string(event) + "/" + std::to_string(target);
+    rounds.insert(key);
+    expect.rebuilt.insert(key);
+    expect.writes.insert(key + "/E");
+    expect.writes.insert(key + "/R");
+    // What an undo would take back of its heats is gone with them.
+    for (int heat = 1; heat <= info.heats[target]; ++heat) {
+      expect.writes.insert(key + "/H" + std::to_string(heat));
+    }
+    expect.writes.insert(std::to_string(event) + "/" + std::to_string(kListRound) + "/E");
+  }
+  return rounds;
+}
+
+void CheckNoticeRebuilds(const MeetState& after, const SoakPrompter& prompter,
+                         CheckReport& report) {
+  // The last notice of each round built is what the round shows after the step.
+  std::map<std::pair<int32_t, int>, std::pair<size_t, int>> last;  // notice, round built from
+  for (size_t i = 0; i < prompter.next_round_notices.size(); ++i) {
+    if (i >= prompter.notice_yes.size() || !prompter.notice_yes[i] ||
+        i >= prompter.notice_states.size() || NamesTheListAlone(prompter.next_round_notices[i])) {
+      continue;
+    }
+    const MeetState& then = prompter.notice_states[i];
+    const auto source = NoticeSource(then, prompter.next_round_notices[i]);
+    if (!source) continue;
+    const auto [event, round] = *source;
+    const int target = *TargetOf(then.events.at(event), round);
+    last[{event, target}] = {i, round};
+    ++report.checks;
+    if (i < prompter.rebuild_stopped.size() && prompter.rebuild_stopped[i]) {
+      // Stopped, told why, before any question: only where nobody goes on.
+      for (const auto& [bib, going] : GoingOn(then, event, round)) {
+        if (going == kIn) {
+          report.broken.push_back("the rebuild stopped as if nobody went on, though " +
+                                  std::to_string(bib) + " does");
+          break;
+        }
+      }
+      continue;
+    }
+    // The question names what the round holds as it stands: its entries, and each result row.
+    const std::string question =
+        i < prompter.rebuild_questions.size() ? prompter.rebuild_questions[i] : "";
+    const int64_t held = ResultsHeld(then, event, target);
+    const bool entries = !BuiltRound(then, event, target).held.empty();
+    const bool names_entries = question.rfind("すでにエントリー", 0) == 0;
+    if (CountNamed(question) != held || names_entries != entries ||
+        question.empty() != (held == 0 && !entries)) {
+      report.broken.push_back("the rebuild's question does not name what the round holds (" +
+                              std::to_string(held) + " results" + (entries ? ", entries" : "") +
+                              "): " + question);
+    }
+  }
+  for (const auto& [key, told] : last) {
+    const auto [event, target] = key;
+    const auto [i, source] = told;
+    ++report.checks;
+    const MeetState& then = prompter.notice_states[i];
+    const std::string name =
+        "event " + std::to_string(event) + " round " + std::to_string(target) + ": ";
+    if (!prompter.Rebuilt(i)) {
+      if (RoundAsItStands(then, event, target) != RoundAsItStands(after, event, target)) {
+        report.broken.push_back(name +
+                                "the round built changed after いいえ to the rebuild's "
+                                "question");
+      }
+      continue;
+    }
+    // Built again from the results now: those the rules send on by place or by time, each once,
+    // and nobody else (a draw waits for the office); every result deleted, as the question said.
+    std::set<int64_t> due;
+    for (const auto& [bib, going] : GoingOn(after, event, source)) {
+      if (going == kIn) due.insert(bib);
+    }
+    const Built built = BuiltRound(after, event, target);
+    std::set<int64_t> missing, extra;
+    std::set_difference(due.begin(), due.end(), built.held.begin(), built.held.end(),
+                        std::inserter(missing, missing.end()));
+    std::set_difference(built.held.begin(), built.held.end(), due.begin(), due.end(),
+                        std::inserter(extra, extra.end()));
+    const int64_t left = ResultsHeld(after, event, target);
+    if (due.empty()) {
+      report.broken.push_back(name +
+                              "a rebuild that places nobody emptied the round built, "
+                              "where it should stop and say why");
+    } else if (!missing.empty() || !extra.empty() || left != 0) {
+      report.broken.push_back(name +
+                              "after はい to the notice and to the rebuild's question the "
+                              "round is not the one the rules build: missing" +
+                              Bibs(missing) + "; not going on" + Bibs(extra) + "; " +
+                              std::to_string(left) + " results kept of " +
+                              std::to_string(ResultsHeld(then, event, target)) + " deleted");
     }
   }
 }

@@ -33,10 +33,23 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
                   const SoakPrompter& prompter, CheckReport& report);
 
 // The 県出場＋ list as stored holds what the rules give whenever it was written (built with the
-// final, or built again by a notice answered Yes), and stays as it was after a notice of it
-// answered No.
+// final, or built again by a notice answered Yes); where the step's last notice that names it
+// left it (No to the notice or to the rebuild's question, or a rebuild stopped), it stays as that
+// notice found it.
 void CheckPrefectureList(const MeetState& before, const MeetState& after,
                          const SoakPrompter& prompter, CheckReport& report);
+
+// A notice of a round built answered はい and then 上書き はい built that round again: the step
+// is not held to the values of its athletes, the other operator's view of it is stale and an
+// undo of its heats takes back nothing the model knows. The rounds built again ("event/round").
+std::set<std::string> NoteNoticeRebuilds(const SoakPrompter& prompter, Expect& expect);
+
+// A notice of a round built answered はい: where nobody goes on the rebuild stops, told why, and
+// the round stays as built; else the rebuild's question names what the round holds as it stands
+// (its entries, its results counted), and is asked exactly when it holds any; after Yes the round
+// holds exactly those the results send on by place or by time (a draw waits for the office) and
+// no result, after No it is as it was.
+void CheckNoticeRebuilds(const MeetState& after, const SoakPrompter& prompter, CheckReport& report);
 
 // Whether a step of this kind tells the next-round notice once its save is committed.
 bool TellsNotices(const std::string& kind);

@@ -136,6 +136,24 @@ std::set<std::string> ValuesChanged(const MeetState& a, const MeetState& b) {
   return out;
 }
 
+void CountNotices(const SoakPrompter& p, RunResult::Notices& n) {
+  for (size_t i = 0; i < p.next_round_notices.size(); ++i) {
+    ++n.told;
+    if (NamesTheListAlone(p.next_round_notices[i]) || i >= p.notice_yes.size() ||
+        !p.notice_yes[i]) {
+      continue;
+    }
+    ++n.yes;
+    if (i < p.rebuild_stopped.size() && p.rebuild_stopped[i]) {
+      ++n.stopped;
+    } else if (p.Rebuilt(i)) {
+      ++n.rebuilt;
+    } else {
+      ++n.kept;
+    }
+  }
+}
+
 class Player {
  public:
   explicit Player(const RunOptions& o) : options_(o) {
@@ -171,6 +189,7 @@ class Player {
     ++counts.drawn;
     world_->prompter.Clear();
     world_->prompter.list_yes = model_.list_yes_of(step.op);
+    world_->prompter.round_answer = model_.round_answer_of(step.op);
     const int64_t left_unsettled = round_marks::CommitsLeftUnsettled();
     Expect expect;
     try {
@@ -187,9 +206,17 @@ class Player {
     }
     // What the program keeps current by itself when it draws a view is no write of the step's.
     const bool wrote = after.data != state_.data;
+    const std::set<std::string> rebuilt = NoteNoticeRebuilds(world_->prompter, expect);
     AfterStep(model_, step, expect, wrote, ValuesChanged(state_, after),
               !wrote && !world_->prompter.messages.empty());
     NoteAside(model_, step, expect, state_, after);
+    // A round built again keeps nothing aside of the athletes of the one it replaced, whom no
+    // save took off their rows.
+    for (const std::string& round : rebuilt) {
+      std::erase_if(model_.aside, [&](const auto& held) {
+        return held.first.compare(0, round.size() + 1, round + "/") == 0;
+      });
+    }
     if (expect.applied) ++counts.applied;
     if (expect.refused) ++counts.refused;
     CheckReport report;
@@ -208,6 +235,8 @@ class Player {
       CheckNotices(state_, after, tells, model_.owed_of(step.op), world_->prompter, report);
     }
     CheckPrefectureList(state_, after, world_->prompter, report);
+    CheckNoticeRebuilds(after, world_->prompter, report);
+    CountNotices(world_->prompter, result.notices);
     CheckTargetGroupNotices(world_->op(1).db(), after, world_->prompter, report);
     CheckMeet(after, report);
     // An undo puts back the places as they were, whatever the times say now; a block pasted over
@@ -227,7 +256,12 @@ class Player {
         const bool yes = i < p.notice_yes.size() && p.notice_yes[i];
         std::cout << "      notice" << (yes ? " (yes)" : "") << ": " << p.next_round_notices[i]
                   << "\n";
+        if (i < p.rebuild_questions.size() && !p.rebuild_questions[i].empty()) {
+          std::cout << "      question (" << (p.Rebuilt(i) ? "yes" : "no")
+                    << "): " << p.rebuild_questions[i] << "\n";
+        }
       }
+      for (const auto& text : p.rebuild_boxes) std::cout << "      rebuild box: " << text << "\n";
       ShowHeat(after);
     }
     state_ = std::move(after);

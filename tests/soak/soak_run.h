@@ -40,6 +40,11 @@ struct RunResult {
   std::string signature;  // what broke, without its numbers: the shrinker keeps to it
   int checks = 0;
   std::map<std::string, KindCounts> kinds;
+  // The next-round notices told, those naming a round built answered はい, and of these the ones
+  // built again, kept by いいえ to the rebuild's question, and stopped (nobody goes on).
+  struct Notices {
+    int told = 0, yes = 0, rebuilt = 0, kept = 0, stopped = 0;
+  } notices;
   // The run stopped because the disk of its folder is full: nothing of the program was judged.
   bool disk_full = false;
 };

@@ -214,7 +214,12 @@ std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m
         1,
         {EventName(w, event), rng.Chance(50) ? "hand" : "form", std::to_string(rng.Pick(rounds))}};
   }
-  if (kind == "build") return Step{kind, 1, {"m100"}};
+  if (kind == "build") {
+    // The answer is drawn beside the run's draws, which stay as they were.
+    Rng aside = rng;
+    const int answer = static_cast<int>(aside.Next() % 5);
+    return Step{kind, 1, {"m100", answer < 2 ? "no" : answer < 4 ? "yes" : "keep"}};
+  }
   if (kind == "record") {
     const int32_t event =
         rng.Pick(std::vector<int32_t>{w.ids.m100, w.ids.relay, w.ids.m200, w.ids.jump});
@@ -253,7 +258,8 @@ std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m
     const int64_t by = rng.Pick(std::vector<int64_t>{-10, -1, 0, 0, 1, 10});
     // A master of hand-timed records takes tenths (a finer record is refused by name).
     const bool tenths = !m.records.empty() && m.records.front().unit == 1;
-    return Step{kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1), tenths)}};
+    return Step{
+        kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1), tenths)}};
   }
   return std::nullopt;
 }
@@ -366,6 +372,13 @@ void RunSettingStep(StepRun& run) {
     return;
   }
   if (kind == "build") {
+    // From now on the operator answers a notice that names the final so: はい and 上書き はい
+    // (yes), はい and then いいえ (keep), or いいえ (no, as without the argument).
+    const std::string answer = run.arg(1);
+    run.model.round_answer_of(run.step.op) = answer == "yes" ? SoakPrompter::RoundAnswer::kRebuild
+                                             : answer == "keep" ? SoakPrompter::RoundAnswer::kKeep
+                                                                : SoakPrompter::RoundAnswer::kNo;
+    run.world.prompter.round_answer = run.model.round_answer_of(run.step.op);
     const auto ev = Mod4000::LoadHeatDialogEvent(db, event);
     if (!ev || EventKind(run.before, event) != 0) {
       run.expect.applied = false;

@@ -144,8 +144,12 @@ struct RunModel {
   // How each operator answers a next-round notice that names the 県出場＋ list alone: Yes builds
   // the list again (a `prefecture` step sets it).
   bool list_yes[2] = {false, false};
+  // How each operator answers a notice that names the final built (a `build` step sets it).
+  SoakPrompter::RoundAnswer round_answer[2] = {SoakPrompter::RoundAnswer::kNo,
+                                               SoakPrompter::RoundAnswer::kNo};
   OperatorModel& of(int op) { return ops[op == 2 ? 1 : 0]; }
   bool& list_yes_of(int op) { return list_yes[op == 2 ? 1 : 0]; }
+  SoakPrompter::RoundAnswer& round_answer_of(int op) { return round_answer[op == 2 ? 1 : 0]; }
   OwedNotices& owed_of(int op) { return owed[op == 2 ? 1 : 0]; }
 };
 

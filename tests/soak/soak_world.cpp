@@ -25,14 +25,40 @@ bool IsTargetGroupNotice(const std::string& text) {
   return text.rfind("次のラウンドに進む競技者がいません。", 0) == 0;
 }
 
+bool SoakPrompter::Rebuilt(size_t i) const {
+  if (i >= notice_yes.size() || !notice_yes[i]) return false;
+  if (NamesTheListAlone(next_round_notices[i])) return true;
+  if (i < rebuild_stopped.size() && rebuild_stopped[i]) return false;
+  return round_answer == RoundAnswer::kRebuild || i >= rebuild_questions.size() ||
+         rebuild_questions[i].empty();
+}
+
 MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
-                                const std::string&) {
+                                const std::string& title) {
   if (IsNextRoundNotice(text)) {
+    if (notice_told) notice_told();
     next_round_notices.push_back(text);
     notice_states.push_back(read_meet ? read_meet() : MeetState{});
-    const bool yes_to_it = list_yes && NamesTheListAlone(text);
+    const bool alone = NamesTheListAlone(text);
+    const bool yes_to_it = alone ? list_yes : round_answer != RoundAnswer::kNo;
     notice_yes.push_back(yes_to_it);
+    rebuild_questions.emplace_back();
+    rebuild_stopped.push_back(false);
+    rebuilding_ = yes_to_it && !alone;
     return yes_to_it ? MsgAnswer::kYes : MsgAnswer::kNo;
+  }
+  if (rebuilding_ && text.find("上書きしますか？") != std::string::npos &&
+      buttons == MsgButtons::kYesNoDefaultNo && rebuild_questions.back().empty()) {
+    rebuild_questions.back() = text;
+    return round_answer == RoundAnswer::kRebuild ? MsgAnswer::kYes : MsgAnswer::kNo;
+  }
+  if (rebuilding_ && title == "自動番組編成" && buttons == MsgButtons::kOk) {
+    // Told before any question: the rebuild would place nobody, and stops.
+    if (text.rfind("次のラウンドに進む競技者が", 0) == 0 && rebuild_questions.back().empty()) {
+      rebuild_stopped.back() = true;
+    }
+    rebuild_boxes.push_back(text);
+    return MsgAnswer::kOk;
   }
   if (IsTargetGroupNotice(text)) {
     target_group_notices.push_back(text);
@@ -79,6 +105,9 @@ World::World(const fs::path& base, const fs::path& folder) : folder_(folder) {
   fs::copy_file(base, file_, fs::copy_options::overwrite_existing);
   OpenOperators();
   ids = ReadMeetIds(first_->db());
+  // A write a step means to fail is one of its save's: what a notice's はい builds after the
+  // save is committed writes as usual.
+  prompter.notice_told = [this] { failing.Disarm(); };
 }
 
 World::~World() { CloseOperators(); }

@@ -40,12 +40,27 @@ class SoakPrompter : public Prompter {
   };
   std::vector<Shown> messages;
   // The notice after a save that changed who goes on into a round already built: it refuses
-  // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it),
-  // but where it names the 県出場＋ list alone, which `list_yes` answers Yes (the list built
-  // again). `notice_yes`: each notice's answer.
+  // nothing of the save; one that names the 県出場＋ list alone is answered as `list_yes` says
+  // (Yes: the list built again), one that names a round built as `round_answer` says.
+  // `notice_yes`: each notice's answer.
   std::vector<std::string> next_round_notices;
   std::vector<bool> notice_yes;
   bool list_yes = false;
+  // How a notice that names a round built is answered: No, or Yes and then the rebuild's
+  // question whether to write over the round (上書きしますか？) answered Yes (kRebuild) or No
+  // (kKeep). `rebuild_questions`: that question as each notice was followed by it ("" where none
+  // came); the boxes the rebuild shows (自動番組編成) are `rebuild_boxes`, and
+  // `rebuild_stopped` says where the first told that it would place nobody and built nothing.
+  enum class RoundAnswer { kNo, kRebuild, kKeep };
+  RoundAnswer round_answer = RoundAnswer::kNo;
+  std::vector<std::string> rebuild_questions;
+  std::vector<bool> rebuild_stopped;
+  std::vector<std::string> rebuild_boxes;
+  // Whether the notice `i` had what it names built again: the list alone answered Yes, or the
+  // round answered Yes, not stopped, and not kept by No to the question.
+  bool Rebuilt(size_t i) const;
+  // Called as each notice comes, before it is answered (the save it tells of is committed).
+  std::function<void()> notice_told;
   // The meet as each notice found it (read_meet, when set).
   std::vector<MeetState> notice_states;
   std::function<MeetState()> read_meet;
@@ -70,6 +85,10 @@ class SoakPrompter : public Prompter {
     messages.clear();
     next_round_notices.clear();
     notice_yes.clear();
+    rebuild_questions.clear();
+    rebuild_stopped.clear();
+    rebuild_boxes.clear();
+    rebuilding_ = false;
     notice_states.clear();
     target_group_notices.clear();
     error_boxes.clear();
@@ -80,6 +99,8 @@ class SoakPrompter : public Prompter {
 
  private:
   Prompter* previous_ = nullptr;
+  // A notice of a round answered Yes: its rebuild's boxes follow.
+  bool rebuilding_ = false;
 };
 
 // The result checks' two boxes (Frm4060 and Frm4070): what they say is recorded as a box the

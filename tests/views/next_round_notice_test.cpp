@@ -286,7 +286,7 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
                               "県出場＋から外れる：104 選手104（陸上部）" +
                               tail;
   const std::set<int64_t> built{101, 102, 103, 201, 202, 203};
-  enum Way { kTyped, kDevice, kQuota };
+  enum Way { kTyped, kDevice, kQuota, kTargetGroup };
   const int row_204 = kHeat1 + 8 + 3;
   using List = std::vector<std::pair<int64_t, int64_t>>;  // place, bib
   struct Case {
@@ -303,10 +303,26 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
     bool nameless = false;  // 204 entered by his bib alone
   } cases[] = {
       // 204 re-sent in 10.29, ahead of 104's 10.30 for 7th.
-      {"the device, rebuilt", 7, true, kDevice, 0, "", {MsgAnswer::kYes}, {swapped}, {{7, 204}},
+      {"the device, rebuilt",
+       7,
+       true,
+       kDevice,
+       0,
+       "",
+       {MsgAnswer::kYes},
+       {swapped},
+       {{7, 204}},
        built},
-      {"typed, kept as built", 7, true, kTyped, row_204, "1029", {MsgAnswer::kNo}, {swapped},
-       {{7, 104}}, built},
+      {"typed, kept as built",
+       7,
+       true,
+       kTyped,
+       row_204,
+       "1029",
+       {MsgAnswer::kNo},
+       {swapped},
+       {{7, 104}},
+       built},
       {"the places on it swapped",
        8,
        true,
@@ -314,7 +330,8 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
        row_204,
        "1029",
        {MsgAnswer::kYes},
-       {head + "県出場＋の順位が変わる：204 選手204（陸上部）8位→7位、104 選手104（陸上部）7位→8位" +
+       {head +
+        "県出場＋の順位が変わる：204 選手204（陸上部）8位→7位、104 選手104（陸上部）7位→8位" +
         tail},
        {{7, 204}, {8, 104}},
        built},
@@ -361,6 +378,27 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
        built},
       // 101 from 10.00 to 10.02 wins his heat all the same.
       {"nobody's place on it changed", 7, true, kTyped, kHeat1, "1002", {}, {}, {{7, 104}}, built},
+      // Nobody of 高校 ran: a rebuild would only empty the final, so はい is told why, as the
+      // heat-building dialog tells it, and the final and the list stay as built (no question
+      // follows for the second はい to write them over).
+      {"nobody goes on any more",
+       7,
+       true,
+       kTargetGroup,
+       0,
+       "高校",
+       {MsgAnswer::kYes, MsgAnswer::kYes},
+       {"予選の番組編成対象部門が変わり、決勝と県出場＋に進む競技者が変わりました。\n"
+        "決勝から外れる：101 選手101（陸上部）、102 選手102（陸上部）、103 選手103（陸上部）、"
+        "201 選手201（陸上部）、202 選手202（陸上部）、203 選手203（陸上部）\n"
+        "県出場＋に加わる：101 選手101（陸上部）、102 選手102（陸上部）、103 選手103（陸上部）、"
+        "201 選手201（陸上部）、202 選手202（陸上部）、203 選手203（陸上部）\n"
+        "決勝と県出場＋はすでに編成されています。編成し直しますか？",
+        "次のラウンドに進む競技者がいません。\n種目設定の「番組編成対象部門」は「高校」ですが、"
+        "このラウンドに集計部門が「高校」の競技者はいません（このラウンドの集計部門: なし）。\n"
+        "種目設定の「番組編成対象部門」を確かめてください。"},
+       {{7, 104}},
+       built},
       {"no final built yet", 7, false, kTyped, row_204, "1029", {}, {}, {}, {}},
   };
   const auto list = [&] {
@@ -410,15 +448,19 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
         ASSERT_TRUE(Type(c.row, rc::kRec, c.typed));
         break;
       case kDevice:
-        SendHeat("1234", [](size_t i, char) {
-          return std::vector<std::string>{"10.01", "10.11", "10.28", "10.29"}[i];
-        }, 2);
+        SendHeat(
+            "1234",
+            [](size_t i, char) {
+              return std::vector<std::string>{"10.01", "10.11", "10.28", "10.29"}[i];
+            },
+            2);
         EXPECT_EQ(Stored("マスタ_トラック記録", "記録", std::stoll(T(row_204, rc::kId))), "1029");
         break;
-      case kQuota: {
+      case kQuota:
+      case kTargetGroup: {
         setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
         ASSERT_TRUE(m.Form_Load());
-        m.form().txtOver = c.typed;
+        (c.way == kQuota ? m.form().txtOver : m.form().txtBanhen) = c.typed;
         EXPECT_TRUE(m.cmdOK_Click().close);
         break;
       }
