@@ -288,11 +288,11 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
 }
 
 // A legal (公認) mark the operator left beside a best whose wind is legal prints beside it, short
-// of the best or, the best corrected below it since, past it; the files carry it where no judges'
-// workbook gives the trials, and a fresh competition prints it as stored.
+// of the best or, the best corrected since, equal to it or past it; the files carry it where no
+// judges' workbook gives the trials, and a fresh competition prints it as stored.
 TEST_F(OwnFilesReadBack, ALegalMarkLeftBesideALegalBest) {
   excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-  for (const char* offset : {"- 42", "+ 69"}) {
+  for (const char* offset : {"- 42", "+ 0", "+ 69"}) {
     auto left = [offset](Database& db) {
       ASSERT_EQ(
           db.Execute(std::string("UPDATE [マスタ_フィールド] SET [公認記録] = [記録] ") + offset +
@@ -305,9 +305,10 @@ TEST_F(OwnFilesReadBack, ALegalMarkLeftBesideALegalBest) {
     };
     for (int option : {0, 4}) {
       SCOPED_TRACE(std::string(offset) + " option " + std::to_string(option));
-      FederationFilesReadBack(
-          {}, option, std::string("l") + (offset[0] == '-' ? "s" : "p") + std::to_string(option),
-          true, left);
+      FederationFilesReadBack({}, option,
+                              std::string("l") + std::to_string(offset[2] - '0') +
+                                  (offset[0] == '-' ? "s" : "p") + std::to_string(option),
+                              true, left);
     }
   }
   excel::SetTemplateFolderForTesting({});
