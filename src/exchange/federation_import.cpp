@@ -398,8 +398,10 @@ void RelayRow(FedContext& c, const FedRow& r) {
 // A wind-aided mark's official mark: the best of its trials with a legal wind (the later trial
 // on equal marks), as the read-back of the field-input workbook takes it; the file's trials are
 // the judges' or, without a workbook, the official mark and its wind in the first trial's place.
-// A mark with a legal wind keeps one only where the file gives a legal trial short of the best
-// (the official mark an operator left beside it); that, or a row without trials, leaves the
+// A mark with a legal wind keeps one only where the file gives a legal trial other than the best:
+// the official mark an operator left beside it, short of it, past it when the best was corrected
+// below it since, or equal to it with another wind where it stands alone in the first trial's
+// place, taken as stored as the results CSV takes it; that, or a row without trials, leaves the
 // official mark as it is.
 void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
   auto cell = [](const OptText& text) {
@@ -421,7 +423,10 @@ void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
   if (!any) return;
   const Frm9430::RowReading best = Frm9430::BestOfTrials(trials);
   const std::optional<int32_t> mark = Frm9430::MarkOf(cell(r.time));
-  if (*wind <= 20 && (!mark || best.official <= 0 || best.official >= *mark)) return;
+  bool alone = true;
+  for (int k = 2; k < 12; ++k) alone = alone && cell(r.trials[k]).text.empty();
+  const bool other = best.official != (mark ? *mark : 0) || (alone && best.official_wind != *wind);
+  if (*wind <= 20 && (!mark || best.official <= 0 || !other)) return;
   c.db.Execute(
       "UPDATE [マスタ_フィールド] SET [公認記録] = ?, [公認風] = ? WHERE [ID] = ?", best.official,
       best.official > 0 ? std::optional<int32_t>(best.official_wind) : std::optional<int32_t>(),

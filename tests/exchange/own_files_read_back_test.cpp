@@ -287,20 +287,29 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
   excel::SetTemplateFolderForTesting({});
 }
 
-// A legal (公認) mark the operator left beside a best whose wind is legal prints beside it; the
-// files carry it where no judges' workbook gives the trials, and a fresh competition prints it.
+// A legal (公認) mark the operator left beside a best whose wind is legal prints beside it, short
+// of the best or, the best corrected since, equal to it or past it; the files carry it where no
+// judges' workbook gives the trials, and a fresh competition prints it as stored.
 TEST_F(OwnFilesReadBack, ALegalMarkLeftBesideALegalBest) {
   excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-  auto left = [](Database& db) {
-    ASSERT_EQ(db.Execute("UPDATE [マスタ_フィールド] SET [公認記録] = [記録] - 42, [公認風] = -13"
-                         " WHERE [ID] = (SELECT f.[ID] FROM [マスタ_フィールド] AS f JOIN"
-                         " [マスタ_実施競技] AS e ON e.[ID] = f.[種目ID] WHERE e.[種目名] ="
-                         " '走幅跳' AND f.[風] <= 20 AND f.[記録] > 100 ORDER BY f.[試技順]"
-                         " LIMIT 1)"),
-              1);
-  };
-  for (int option : {0, 4}) {
-    FederationFilesReadBack({}, option, "l" + std::to_string(option), true, left);
+  for (const char* offset : {"- 42", "+ 0", "+ 69"}) {
+    auto left = [offset](Database& db) {
+      ASSERT_EQ(
+          db.Execute(std::string("UPDATE [マスタ_フィールド] SET [公認記録] = [記録] ") + offset +
+                     ", [公認風] = -11"
+                     " WHERE [ID] = (SELECT f.[ID] FROM [マスタ_フィールド] AS f JOIN"
+                     " [マスタ_実施競技] AS e ON e.[ID] = f.[種目ID] WHERE e.[種目名] ="
+                     " '走幅跳' AND f.[風] <= 20 AND f.[記録] > 100 ORDER BY f.[試技順]"
+                     " LIMIT 1)"),
+          1);
+    };
+    for (int option : {0, 4}) {
+      SCOPED_TRACE(std::string(offset) + " option " + std::to_string(option));
+      FederationFilesReadBack({}, option,
+                              std::string("l") + std::to_string(offset[2] - '0') +
+                                  (offset[0] == '-' ? "s" : "p") + std::to_string(option),
+                              true, left);
+    }
   }
   excel::SetTemplateFolderForTesting({});
 }

@@ -1246,6 +1246,10 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       "paste@1 m200 2 1 1 CHAKU 1,407,7,23.00,|2,408,8,23.19,|3,401,1,23.39,|4,404,4,23.49,|"
       "5,405,5,23.68,|6,402,2,23.88,棄権; road@1 m200 road; road@1 m200 track; "
       "federation@1 1,2,3,4 0",
+      // A legal mark left past a legal best, or equal to it with another wind (the best
+      // corrected since), reads back as stored.
+      "official@1 jump 9 7.22-1.1; mark@1 jump 9 6.53+1.3; readback@2 federation",
+      "official@1 jump 9 7.22-1.1; mark@1 jump 9 7.22+1.3; readback@2 federation",
       // The road file carries no runner positions.
       "heat@1 m200 2 1 1:21.15,5:21.26,3:21.26,7:21.33,4:21.45,8:21.63,6:21.68,2:21.76; "
       "road@2 m200 road; readback@1 federation",
