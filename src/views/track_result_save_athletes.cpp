@@ -8,7 +8,6 @@
 
 #include "core/result_values.h"
 #include "core/schema.h"
-#include "ranking/status_places.h"
 #include "views/athlete_rows.h"
 
 namespace ryvale::views {
@@ -134,52 +133,6 @@ void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was) 
       " [マスタ_エントリー] AS e WHERE e.[ID] = ? AND e.[種目ID] = [保留_組外選手].[種目ID] AND"
       " e.[ラウンド] = [保留_組外選手].[ラウンド] AND e.[組] = [保留_組外選手].[組])",
       now, was, entry_id);
-}
-
-std::optional<EntryBefore> ReadEntryBefore(Database& db, int64_t entry_id) {
-  if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return std::nullopt;
-  EntryBefore out;
-  out.was = EntryAthlete(db, entry_id);
-  if (out.was.empty()) return std::nullopt;
-  Statement st =
-      db.Prepare("SELECT [種目ID], [ラウンド], [組] FROM [マスタ_エントリー] WHERE [ID] = ?");
-  st.BindAll(entry_id);
-  if (!st.Step()) return std::nullopt;
-  out.event_id = st.Int64(0);
-  out.round = static_cast<int>(st.Int64(1));
-  out.heat = st.Int64(2);
-  out.rows = ReadHeatState(db, false, out.event_id, out.round, out.heat);
-  return out;
-}
-
-void SetAsideWhoTheEntryLeft(Database& db, const EntryBefore& before, const MeetRecords& records) {
-  std::map<int64_t, const HeatRowState*> was;
-  std::vector<int64_t> his;
-  for (const HeatRowState& r : before.rows) {
-    was[r.id] = &r;
-    if (r.athlete == before.was) his.push_back(r.id);
-  }
-  if (his.empty()) return;
-  for (const HeatRowState& r : ReadHeatState(db, false, before.event_id, before.round, before.heat))
-    if (r.athlete == before.was) return;
-  std::optional<AwayFromHeat> away = ReadHeldAside(db, before.event_id, before.round, before.heat);
-  if (!away) return;
-  int64_t from = 0;
-  const Carried carried = CarriedFrom(was, his, records, &from);
-  if (carried == Carried{}) return;
-  (*away)[before.was] = carried;
-  WriteHeldAside(db, before.event_id, before.round, before.heat, *away);
-  // The record words stay with the time (the settle gives them again); the row without the
-  // status takes back the place its time crossed the line in.
-  std::vector<int64_t> lost;
-  for (const int64_t id : his) {
-    const HeatRowState& r = *was.at(id);
-    if (r.status) lost.push_back(id);
-    if (!r.status && !HasTypedWords(records, r.remark)) continue;
-    db.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = NULL, [備考] = NULL WHERE [ID] = ?",
-               id);
-  }
-  if (!lost.empty()) ranking::FollowStatuses(db, {}, lost);
 }
 
 std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,

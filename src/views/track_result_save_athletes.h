@@ -6,15 +6,16 @@
 // A status, the hidden place beside it and a remark are the athlete's. When a paste, a typed
 // bib or a typed lane moves him to another row of his heat they go with him (to each row he is
 // put on while the one he came from still shows him, so that typing either row over last leaves
-// them with him, unless a status was typed on the row he keeps meanwhile); the athlete who comes
-// onto a row takes none of the row's; a row the block leaves to nobody holds none of them, and no
-// place where the block's place cell is empty. Times and places stay on the rows they were typed or
-// pasted on: where the block gives no place, the row's place is where its runner crossed the line,
-// and a status brought onto it hides that place; a row of nobody gives the place the heat's rows
-// have moved it to, and only a row with an empty place takes the athlete's own hidden place. A
-// status or remark the block itself writes into a row holds; so does one typed on a row of nobody,
-// for whoever is typed onto it next. An athlete the block leaves on no row of his heat keeps what
-// he holds aside (`AwayFromHeat`) until a later save of the view puts him on one again.
+// them with him, unless a status was typed on the row he keeps meanwhile); the athlete who comes onto a row takes none of the row's; a row the block
+// leaves to nobody holds none of them, and no place where the block's place cell is empty. Times
+// and places stay on the rows they were typed or pasted on: where the block gives no place, the
+// row's place is where its runner crossed the line, and a status brought onto it hides that
+// place; a row of nobody gives the place the heat's rows have moved it to, and only a row with
+// an empty place takes the athlete's own hidden place. A status or remark the block itself
+// writes into a row holds; so does one typed on a row of nobody, for whoever is typed onto it
+// next. An athlete the block leaves on no row
+// of his heat keeps what he holds aside (`AwayFromHeat`) until a later save of the view puts him
+// on one again.
 
 #include <cstdint>
 #include <map>
@@ -64,21 +65,6 @@ void EndHeldAsideOnRows(Database& db, int64_t event_id, std::optional<int> round
 // The entry `entry_id` now names its athlete otherwise than `was` (his bib corrected): what the
 // file holds aside for `was` in the slot's heat is held for him under his new name.
 void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was);
-
-// An entry about to be saved over: its heat as it stands and the athlete it names, so that one
-// the entry no longer names keeps aside what he had on the row he leaves (SetAsideWhoTheEntryLeft).
-struct EntryBefore {
-  int64_t event_id = 0;
-  int round = 0;
-  int64_t heat = 0;
-  std::string was;
-  std::vector<HeatRowState> rows;
-};
-std::optional<EntryBefore> ReadEntryBefore(Database& db, int64_t entry_id);
-// The entry now names another athlete (not his bib corrected): the one it named, left on no row
-// of the heat, holds aside his status, its hidden place and his remark from the row he left, and
-// the athlete who comes onto the row takes none of them. Nothing where the file keeps none.
-void SetAsideWhoTheEntryLeft(Database& db, const EntryBefore& before, const MeetRecords& records);
 
 // What the block itself wrote into a row.
 struct BlockWrote {

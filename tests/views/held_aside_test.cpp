@@ -223,35 +223,6 @@ TEST_F(HeldAsideTest, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
   EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
 }
 
-// Another athlete of the master typed over a disqualified runner's entry: the runner keeps his
-// status aside, and the athlete who comes onto the row with his time takes none of it.
-TEST_F(HeldAsideTest, AnotherAthleteTypedOverHisEntryTakesNoneOfHisStatus) {
-  ASSERT_NO_FATAL_FAILURE(RunHeat2WithTheSecondDisqualified());
-  AddPerson({299, "選手299", nullptr, nullptr, "西高校", nullptr, nullptr});
-  ShowEntries();
-  int row = G().FixedRows();
-  while (row < G().Rows() && T(row, views::entry_col::kNumber) != "202") ++row;
-  ASSERT_LT(row, G().Rows());
-  ASSERT_TRUE(Type(row, views::entry_col::kNumber, "299"));
-  ASSERT_EQ(other_.QueryText("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND"
-                             " [ラウンド] = 0 AND [組] = 2 AND [レーン] = 2",
-                             kEvent),
-            std::optional<std::string>("選手299"));
-
-  std::string heat;
-  Statement st = other_.Prepare(
-      "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], '-') FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL ORDER BY [レーン]");
-  st.BindAll(kEvent);
-  while (st.Step()) heat += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
-  EXPECT_EQ(heat, "1:1:- 2:2:- 3:3:- 4:4:- ");
-  EXPECT_EQ(other_.QueryText("SELECT IFNULL([失格棄権], '-') FROM [保留_組外選手] WHERE"
-                             " [種目ID] = ? AND [組] = 2",
-                             kEvent),
-            std::optional<std::string>("失格"));
-  EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
-}
-
 // A finalist given 欠場 and taken off his row by a click on his lane in the checker: the final
 // built again by the other operator holds nothing aside of the one it replaced, so the same
 // athlete put on a row of the new final by his lane's click comes without the old final's status.
@@ -284,8 +255,7 @@ TEST_F(HeldAsideTest, AFinalBuiltAgainHoldsNothingAsideOfTheOneItReplaced) {
   const auto status_of = [&](int64_t bib) {
     return other_
         .QueryText(
-            "SELECT IFNULL(r.[失格棄権], '-') FROM [マスタ_トラック記録] AS r JOIN "
-            "[マスタ_エントリー]"
+            "SELECT IFNULL(r.[失格棄権], '-') FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー]"
             " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
             " AND e.[レーン] = r.[レーン] WHERE r.[種目ID] = ? AND r.[ラウンド] = 2"
             " AND e.[ナンバー] = ?",
