@@ -93,8 +93,10 @@ std::string WindowSoak::Settings() {
 std::map<WindowSoak::Held, std::string> WindowSoak::HeldAside() {
   Database db(file_);
   std::map<Held, std::string> held;
+  // A hold that keeps nothing (no status, place or remark) loses nothing when it ends.
   ryvale::Statement st = db.Prepare(
-      "SELECT [種目ID], [ラウンド], [組], [選手], IFNULL([失格棄権], '') FROM [保留_組外選手]");
+      "SELECT [種目ID], [ラウンド], [組], [選手], IFNULL([失格棄権], '') FROM [保留_組外選手]"
+      " WHERE IFNULL([失格棄権], '') <> '' OR [着順] IS NOT NULL OR IFNULL([備考], '') <> ''");
   while (st.Step()) held[{st.Int64(0), st.Int(1), st.Int64(2), st.Text(3)}] = st.Text(4);
   return held;
 }

@@ -76,6 +76,9 @@ void WindowSoak::DeviceHeat(Frm0000& w, int n, std::set<soak::AthleteKey>& touch
       return;
     }
   }
+  // The operator sends what the strip names as the next race once it has followed the file
+  // (within its two seconds): a round this copy built again since may come first again.
+  device.link().FollowNextRace();
   if (device.link().next.EventId == 0) {
     // Every heat received: the operator marks them not received again, and the strip finds the
     // next race within its two seconds.
@@ -141,7 +144,19 @@ void WindowSoak::DeviceHeat(Frm0000& w, int n, std::set<soak::AthleteKey>& touch
     return;
   }
   ++tally_.checks["a heat the device sent stands as sent"];
-  for (int i = 0; i < 300; ++i) {
+  // The wait ends on what the program did: the heat stored, or a box saying it was not taken.
+  // Its bound only guards against a hang, however loaded the machine.
+  const size_t boxes_before = boxes_ ? boxes_->shown.size() : 0;
+  const auto refused = [&] {
+    for (size_t i = boxes_before; boxes_ && i < boxes_->shown.size(); ++i) {
+      const std::string& text = boxes_->shown[i].text;
+      if (text.find("取り込みませんでした") != std::string::npos ||
+          text.find("保存されず") != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 6000 && !refused(); ++i) {
     usleep(10000);
     device.receiver().Poll();
     Settle();

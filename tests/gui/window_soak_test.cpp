@@ -472,6 +472,15 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            "C4000016 K0 8 REC 2297 device",
            "C5000031 F0 2 REC x device; C4000016 K0 2.4 REC 2299 altmenu;"
            " @C4000016 K0 5 REC dns device esc",
+           // A heat sent just after the final was built again, which the strip names next.
+           "@C4000041 K2 8 REC 11153 device; @C4000021 K0 7 SK dns device yes; C4000016 K0 1"
+           " REC 2124 device esc; C2000016 K0 6 ENTRY 140 print yes; C4000021 K0 7 REC 3152"
+           " device",
+           // An entry typed over a runner set aside while the device's heat puts him back.
+           "C2000021 K0 5.3 RUNNER 447 device; @C4000021 K0 7 LANE 6 device yes; C2000016 K0 3"
+           " ENTRY 131 device; @C5000031 F0 1 REC 748-30 device; C4000016 K2 1 CHECKER 6 offon;"
+           " @C4000016 K0 4 NUMBER 107 pause esc; C2000016 K0 2 ENTRY 119 device esc; C2000016 K0"
+           " 1 ENTRY 117 device",
            // A lane clicked onto the untimed row a status typed as the time left.
            "C4000016 K0 1 NUMBER 104 pause esc; C4000016 K0 1 REC 失格 wheel;"
            " C4000016 K0 1 CHECKER 4 offon; C4000016 K0 1 CHECKER 6 offon",
