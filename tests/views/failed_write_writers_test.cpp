@@ -72,6 +72,7 @@ class FailedWriteWriters : public WithFailingWrites,
   using ViewsTest::kEvent;
   using ViewsTest::prompter_;
   using ViewsTest::ShowEntries;
+  using ViewsTest::ShowHeats;
   using ViewsTest::Type;
 
   void SetUp() override {
@@ -111,13 +112,6 @@ class FailedWriteWriters : public WithFailingWrites,
     return stored == settled ? "" : "settled again, the rows change";
   }
 
-  void ShowHeats() {
-    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
-    node_ = "C4" + Id6(kEvent);
-    editor_->view.CurrentNodeKey = node_;
-    window_.selected = "K0";
-    views_->track().Redraw_TrackRec(node_, false);
-  }
   void ShowRecords() {
     host_.redraw = [this] { views_->meet_records().Redraw_GameRec(node_, true); };
     node_ = "C7" + Id6(1);

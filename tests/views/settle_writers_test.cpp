@@ -70,6 +70,7 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
   using ViewsTest::G;
   using ViewsTest::kEvent;
   using ViewsTest::ShowEntries;
+  using ViewsTest::ShowHeats;
   using ViewsTest::Type;
 
   void SetUp() override {
@@ -195,13 +196,6 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
 
   using ViewsTest::editor_;
 
-  void ShowHeats() {
-    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
-    node_ = "C4" + Id6(kEvent);
-    editor_->view.CurrentNodeKey = node_;
-    window_.selected = "K0";
-    views_->track().Redraw_TrackRec(node_, false);
-  }
   void ShowRelayEntries() {
     host_.redraw = [this] { views_->relay().Redraw_EntryGrid1(true); };
     ShowEntries(kRelay);

@@ -244,6 +244,14 @@ class ViewsTest : public ::testing::Test {
     views_->entries().Redraw_Entry(node_, false);
     editor_->view.RoundTabKey = window_.selected;
   }
+  // The event's heats in the track results view, which the grid's redraw then follows.
+  void ShowHeats() {
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    node_ = "C4" + Id6(kEvent);
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected = "K0";
+    views_->track().Redraw_TrackRec(node_, false);
+  }
   // A click on a round tab.
   void ClickTab(const std::string& key) {
     window_.selected = key;
