@@ -141,8 +141,13 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   const std::array<std::string, 3> names = RoundNames(db_);
   // Refused rows neither size nor create an event or round.
   const std::string accepted = "[拒否] IS NULL";
+  // A jumper without a mark gives his legal mark's wind in the first trial's place only.
+  const std::string wind = kind == 3
+                               ? "MAX(IIF(IFNULL([記録], '') = '' AND [1回目：記録] GLOB '*[0-9]*',"
+                                 " [1回目：風速], [風速]))"
+                               : "MAX([風速])";
   Statement groups =
-      s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
+      s.Prepare("SELECT [クラス], [種目], MAX([規格]), " + wind + " FROM " + table +
                 " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " + accepted +
                 " GROUP BY [クラス], [種目] ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
   // The statements run for every event, prepared once. A field round has as many trial orders

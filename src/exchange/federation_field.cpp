@@ -38,9 +38,11 @@ void FederationOutput::OutputCSV_03LNG(const std::filesystem::path& import_folde
       const std::string order = st.Text("試技順");
       const std::string mark = MarkText(st, "記録", CurTimeDisplay);
       const std::string official = MarkText(st, "公認記録", CurTimeDisplay);
+      // A legal mark kept beside a status on a row without a mark goes with its wind too.
+      const bool legal = !official.empty() && official != "記録なし";
       std::string wind, official_wind;
-      if (!mark.empty() && CurWindMeasured) {
-        wind = WindText(st.OptInt64("風"));
+      if (!mark.empty() && CurWindMeasured) wind = WindText(st.OptInt64("風"));
+      if ((!mark.empty() || legal) && CurWindMeasured) {
         official_wind = WindText(st.OptInt64("公認風"));
       }
       const Frm4080::SplitRemark remark = Frm4080::SeparateBiko(st.Text("備考"), NewRecordWords);
@@ -81,7 +83,7 @@ void FederationOutput::OutputCSV_03LNG(const std::filesystem::path& import_folde
         }
       }
       if (!taken) {
-        f.push_back(official == "記録なし" ? std::string() : official);
+        f.push_back(legal ? official : std::string());
         f.push_back(Star(official_wind));
       }
       f.resize(45);

@@ -402,13 +402,29 @@ void RelayRow(FedContext& c, const FedRow& r) {
 // the official mark an operator left beside it, short of it, past it when the best was corrected
 // below it since, or equal to it with another wind where it stands alone in the first trial's
 // place, taken as stored as the results CSV takes it; that, or a row without trials, leaves the
-// official mark as it is.
-void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
+// official mark as it is. A row without a mark (a status) gives no trial but the legal mark kept
+// beside it, alone in the first trial's place: taken as stored, its wind where the file gives one.
+void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r, bool marked) {
   auto cell = [](const OptText& text) {
     std::string t = Mod0000::TrimSpaces(Str(text));
     if (!t.empty() && t.back() == '*') t.pop_back();
     return Frm9430::CellContent{false, 0, t, false};
   };
+  bool alone = true;
+  for (int k = 2; k < 12; ++k) alone = alone && cell(r.trials[k]).text.empty();
+  if (!marked && alone) {
+    const std::optional<int32_t> legal = Frm9430::MarkOf(cell(r.trials[0]));
+    const Frm9430::CellContent wind_cell = cell(r.trials[1]);
+    const std::optional<int32_t> legal_wind = Frm9430::WindOf(wind_cell);
+    if (legal && *legal > 0 && legal_wind) {
+      // An event without wind writes none: the wind the row holds stays.
+      c.db.Execute(
+          "UPDATE [マスタ_フィールド] SET [公認記録] = ?1,"
+          " [公認風] = IIF(?2, ?3, [公認風]) WHERE [ID] = ?4",
+          *legal, !wind_cell.text.empty(), *legal_wind, row);
+      return;
+    }
+  }
   const std::optional<int32_t> wind = Frm9430::WindOf(cell(r.wind));
   if (!r.wind || !wind) return;
   std::vector<std::pair<int32_t, int32_t>> trials;
@@ -423,8 +439,6 @@ void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
   if (!any) return;
   const Frm9430::RowReading best = Frm9430::BestOfTrials(trials);
   const std::optional<int32_t> mark = Frm9430::MarkOf(cell(r.time));
-  bool alone = true;
-  for (int k = 2; k < 12; ++k) alone = alone && cell(r.trials[k]).text.empty();
   const bool other = best.official != (mark ? *mark : 0) || (alone && best.official_wind != *wind);
   if (*wind <= 20 && (!mark || best.official <= 0 || !other)) return;
   c.db.Execute(
@@ -477,7 +491,7 @@ void FieldRow(FedContext& c, const FedRow& r) {
   WriteFieldResult(c, *f, RowCompetitor(r, bib));
   KeepHeldCompetitor(c, "マスタ_フィールド", f->id, -1, bib, r);
   WriteGroup(c, "マスタ_フィールド", f->id, -1, bib ? std::to_string(*bib) : "", r);
-  WriteOfficialMark(c, f->id, r);
+  WriteOfficialMark(c, f->id, r, marked);
   c.counters.AllRounds(c.event_id);
 }
 

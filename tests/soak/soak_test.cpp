@@ -1250,6 +1250,9 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       // corrected since), reads back as stored.
       "official@1 jump 9 7.22-1.1; mark@1 jump 9 6.53+1.3; readback@2 federation",
       "official@1 jump 9 7.22-1.1; mark@1 jump 9 7.22+1.3; readback@2 federation",
+      // A legal mark kept beside a status on a row without a mark, with its wind.
+      "official@1 jump 4 7.00-1.4; fieldstatus@1 jump 4 棄権; federation@1 3 0; "
+      "readback@1 federation",
       // The road file carries no runner positions.
       "heat@1 m200 2 1 1:21.15,5:21.26,3:21.26,7:21.33,4:21.45,8:21.63,6:21.68,2:21.76; "
       "road@2 m200 road; readback@1 federation",
