@@ -399,34 +399,38 @@ TEST(SoakInvariants, ANextRoundNoticeNamesTheDifferenceFromTheRoundAsBuilt) {
   EXPECT_EQ(Broken(back), "");
   EXPECT_TRUE(owed.empty());
 
-  // One athlete on two rows: the save that made it is not told, the one that ends it is.
-  MeetState halfway = Qualified("Q-q-", {101, 102});
-  halfway.results[1].lane = 3;
-  CheckReport waiting;
-  CheckNotices(built, halfway, true, owed, quiet, waiting);
-  EXPECT_EQ(Broken(waiting), "");
-  EXPECT_EQ(owed.size(), 1u);
-  CheckReport untold;
-  CheckNotices(halfway, Qualified("Q-q-", {101, 102}), true, owed, quiet, untold);
-  EXPECT_NE(Broken(untold).find("no next-round notice"), std::string::npos) << Broken(untold);
-
-  // An exchange of 102 and 103 typed slot by slot in the entries: 103 in both slots is half of
-  // it, owed to the save that completes it, and a notice told then is told too early.
-  owed.clear();
-  MeetState half_typed = Qualified("Q-q-", {101, 102});
-  half_typed.slots[1].bib = 103;
-  CheckReport owed_on;
-  CheckNotices(built, half_typed, true, owed, quiet, owed_on);
-  EXPECT_EQ(Broken(owed_on), "");
-  EXPECT_EQ(owed.size(), 1u);
-  SoakPrompter early;
-  early.next_round_notices.push_back(
-      head + "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" + tail);
-  early.notice_states.push_back(half_typed);
-  owed.clear();
-  CheckReport told_early;
-  CheckNotices(built, half_typed, true, owed, early, told_early);
-  EXPECT_NE(Broken(told_early).find("halfway"), std::string::npos) << Broken(told_early);
+  // One athlete on two rows, a lane on two rows of the heat (103 typed onto 102's row) or a bib
+  // in two slots of its entries (103 typed into 102's slot, an exchange half typed): the save
+  // that made it is not told, the one that ends it is, and a notice told halfway is too early.
+  const struct {
+    const char* what;
+    void (*half)(MeetState&);
+  } halves[] = {
+      {"a lane on two rows", [](MeetState& m) { m.results[1].lane = 3; }},
+      {"a bib in two slots", [](MeetState& m) { m.slots[1].bib = 103; }},
+  };
+  for (const auto& h : halves) {
+    SCOPED_TRACE(h.what);
+    MeetState halfway = Qualified("Q-q-", {101, 102});
+    h.half(halfway);
+    owed.clear();
+    CheckReport waiting;
+    CheckNotices(built, halfway, true, owed, quiet, waiting);
+    EXPECT_EQ(Broken(waiting), "");
+    EXPECT_EQ(owed.size(), 1u);
+    CheckReport untold;
+    CheckNotices(halfway, Qualified("Q-q-", {101, 102}), true, owed, quiet, untold);
+    EXPECT_NE(Broken(untold).find("no next-round notice"), std::string::npos) << Broken(untold);
+    SoakPrompter early;
+    early.next_round_notices.push_back(
+        head + "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" +
+        tail);
+    early.notice_states.push_back(halfway);
+    owed.clear();
+    CheckReport told_early;
+    CheckNotices(built, halfway, true, owed, early, told_early);
+    EXPECT_NE(Broken(told_early).find("halfway"), std::string::npos) << Broken(told_early);
+  }
 }
 
 // The heat of Qualified("Qq--") with the 県出場＋ list of `quota` places built from it: the

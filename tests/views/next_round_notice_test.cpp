@@ -77,6 +77,17 @@ class NextRoundNotice : public ViewsTest {
     }
   }
 
+  // The 県出場＋ list as stored (round 9): place and bib.
+  std::vector<std::pair<int64_t, int64_t>> Listed() {
+    std::vector<std::pair<int64_t, int64_t>> l;
+    Statement st = other_.Prepare(
+        "SELECT [順位], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
+        " ORDER BY [順位], [ナンバー]");
+    st.BindAll(kEvent);
+    while (st.Step()) l.push_back({st.Int64(0), st.Int64(1)});
+    return l;
+  }
+
   std::vector<std::string> Said() {
     std::vector<std::string> out;
     for (const auto& m : prompter_.messages) out.push_back(m.text);
@@ -401,15 +412,6 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
        built},
       {"no final built yet", 7, false, kTyped, row_204, "1029", {}, {}, {}, {}},
   };
-  const auto list = [&] {
-    List l;
-    Statement st = other_.Prepare(
-        "SELECT [順位], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
-        " ORDER BY [順位], [ナンバー]");
-    st.BindAll(kEvent);
-    while (st.Step()) l.push_back({st.Int64(0), st.Int64(1)});
-    return l;
-  };
   // The 県出場 lines of the results CSV: place and bib.
   const auto printed = [&] {
     const fs::path file = dir_.path() / "results.csv";
@@ -439,7 +441,7 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
     }
     if (c.final_built) {
       OtherBuildsTheFinal();
-      ASSERT_EQ(list(), (c.quota == 7 ? List{{7, 104}} : List{{7, 104}, {8, 204}}));
+      ASSERT_EQ(Listed(), (c.quota == 7 ? List{{7, 104}} : List{{7, 104}, {8, 204}}));
     }
     ShowHeats();
     prompter_.message_answers.assign(c.answers.begin(), c.answers.end());
@@ -470,7 +472,7 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
       EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNoDefaultNo);
     }
     EXPECT_EQ(Said(), c.said);
-    EXPECT_EQ(list(), c.list_after);
+    EXPECT_EQ(Listed(), c.list_after);
     EXPECT_EQ(printed(), c.list_after);
     EXPECT_EQ(Final(), c.final_after);
     Forget();
@@ -523,15 +525,6 @@ TEST_F(NextRoundNotice, AnExchangeTypedInTheEntryGridIsToldOnceItIsWhole) {
        {{7, 104}},
        {101, 102, 103, 201, 202, 203}},
   };
-  const auto list = [&] {
-    List l;
-    Statement st = other_.Prepare(
-        "SELECT [順位], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
-        " ORDER BY [順位], [ナンバー]");
-    st.BindAll(kEvent);
-    while (st.Step()) l.push_back({st.Int64(0), st.Int64(1)});
-    return l;
-  };
   const auto row_of = [&](int64_t bib) {
     for (int r = G().FixedRows(); r < G().Rows(); ++r) {
       if (T(r, views::entry_col::kNumber) == std::to_string(bib)) return r;
@@ -558,7 +551,7 @@ TEST_F(NextRoundNotice, AnExchangeTypedInTheEntryGridIsToldOnceItIsWhole) {
     EXPECT_EQ(Said(), std::vector<std::string>{}) << "halfway";
     ASSERT_TRUE(Type(first_row, views::entry_col::kNumber, std::to_string(c.second)));
     EXPECT_EQ(Said(), std::vector<std::string>{c.said});
-    EXPECT_EQ(list(), c.list_after);
+    EXPECT_EQ(Listed(), c.list_after);
     EXPECT_EQ(Final(), c.final_after);
     db_.Execute("DELETE FROM [マスタ_競技者詳細]");
     Forget();
