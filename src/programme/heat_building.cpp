@@ -628,15 +628,20 @@ Built BuiltRound(Database& db, int32_t event_id, int16_t round, bool relay) {
   return built;
 }
 
-// Whether a heat of the round shows one athlete on two rows: a bib or lane typed onto a row while
-// the row he came from still shows him, the correction under way.
+// Whether the round shows one athlete on two rows: a bib or lane typed onto a row of a heat
+// while the row he came from still shows him, or a bib typed into another slot in the entries
+// while his own slot still holds him (an exchange typed slot by slot), the correction under way.
 bool CorrectionUnderWay(Database& db, int32_t event_id, int16_t round) {
-  return db
-      .QueryInt(
-          "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
-          " AND [レーン] IS NOT NULL GROUP BY [組], [レーン] HAVING COUNT(*) > 1 LIMIT 1",
-          event_id, round)
-      .has_value();
+  return db.QueryInt(
+               "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+               " AND [レーン] IS NOT NULL GROUP BY [組], [レーン] HAVING COUNT(*) > 1 LIMIT 1",
+               event_id, round)
+             .has_value() ||
+         (!ryvale::fault_plant::Planted(7) &&
+          db.QueryInt("SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                      " AND [ナンバー] IS NOT NULL GROUP BY [ナンバー] HAVING COUNT(*) > 1 LIMIT 1",
+                      event_id, round)
+              .has_value());
 }
 
 std::string Sorted(std::set<std::string> names) {

@@ -109,8 +109,9 @@ bool RebuildPrefectureList(ryvale::Database& db, int32_t eventId);
 // unless nobody would be placed (TellsNobodyPlaced); of the list alone, RebuildPrefectureList);
 // nothing when the rounds and the list as built match.
 // The notice says what the save changed, in the round it changed it. While a heat of the round
-// shows one athlete on two rows (a swap typed bib by bib), it tells nothing and returns false:
-// the judgement waits for the save that completes it.
+// shows one athlete on two rows (a swap typed bib by bib), or its entries hold one bib in two slots
+// (an exchange typed slot by slot), it tells nothing and returns false: the judgement waits for
+// the save that completes it.
 class BuiltRoundWatch {
  public:
   struct Goer {

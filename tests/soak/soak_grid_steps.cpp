@@ -292,10 +292,11 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
       }
       if (typed.empty()) return std::nullopt;
     } else {
+      // Named by the lanes, so that a replay whose earlier steps were dropped exchanges whoever
+      // stands in them then, never a bib into a second slot.
       const int b = 1 + (a + rng.Below(kLanes - 1)) % kLanes;
       if (!bibs[size_t(a - 1)] || !bibs[size_t(b - 1)]) return std::nullopt;
-      typed = {std::to_string(a) + ":" + std::to_string(bibs[size_t(b - 1)]),
-               std::to_string(b) + ":" + std::to_string(bibs[size_t(a - 1)])};
+      typed = {"swap:" + std::to_string(a) + ":" + std::to_string(b)};
     }
     return Make(kind, w, *h, {Join(typed, ',')});
   }
@@ -822,15 +823,40 @@ void Receive(StepRun& run, const Target& t) {
   SendToDevice(run, t.event, t.round, t.heat, block);
 }
 
+// "swap:a:b", the entrants of lanes a and b exchanged: each typed into the other's slot.
+std::vector<std::pair<int, std::string>> Exchanged(const MeetState& m, const Target& t,
+                                                   const std::string& text) {
+  const std::vector<std::string> parts = Split(text, ':');
+  if (parts.size() != 3 || parts[0] != "swap") return {};
+  std::vector<std::pair<int, std::string>> typed;
+  try {
+    const int a = std::stoi(parts[1]), b = std::stoi(parts[2]);
+    const Slot* sa = m.SlotOf(t.event, t.round, t.heat, a);
+    const Slot* sb = m.SlotOf(t.event, t.round, t.heat, b);
+    if (a == b || !sa || !sb || !sa->bib || !sb->bib) return {};
+    typed = {{a, std::to_string(*sb->bib)}, {b, std::to_string(*sa->bib)}};
+  } catch (...) {
+  }
+  return typed;
+}
+
 // Entrants' bibs retyped in the entry grid, one slot after another: each slot takes another
-// competitor, and its results stay the slot's.
+// competitor, and its results stay the slot's. Typing that would leave a bib in two slots of the
+// round (a step replayed on slots it was not drawn on) is not played.
 void TypeEntries(StepRun& run, const Target& t) {
-  const auto typed = Pairs(run.arg(3));
+  const bool exchange = run.arg(3).rfind("swap:", 0) == 0;
+  const auto typed = exchange ? Exchanged(run.before, t, run.arg(3)) : Pairs(run.arg(3));
   if (typed.empty() || t.relay) {
     run.expect.applied = false;
     return;
   }
   std::vector<int64_t> ids;
+  std::map<int64_t, std::string> bibs_after;  // slot id -> bib
+  for (const Slot& s : run.before.slots) {
+    if (s.event == t.event && s.round == t.round && s.bib) {
+      bibs_after[s.id] = std::to_string(*s.bib);
+    }
+  }
   for (const auto& [lane, bib] : typed) {
     const Slot* slot = run.before.SlotOf(t.event, t.round, t.heat, lane);
     if (!slot) {
@@ -838,6 +864,14 @@ void TypeEntries(StepRun& run, const Target& t) {
       return;
     }
     ids.push_back(slot->id);
+    bibs_after[slot->id] = bib;
+  }
+  std::set<std::string> seen;
+  for (const auto& [id, bib] : bibs_after) {
+    if (!bib.empty() && !seen.insert(bib).second) {
+      run.expect.applied = false;
+      return;
+    }
   }
   ShowEntries(run, t.event, t.round);
   if (SaveExpected(run, RoundKey(t, "E"))) {

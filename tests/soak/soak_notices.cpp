@@ -56,13 +56,18 @@ Built BuiltRound(const MeetState& m, int32_t event, int round) {
   return b;
 }
 
-// A heat showing one athlete on two rows.
+// A round showing one athlete on two rows: a heat with a lane on two rows, or the entries with a
+// bib in two slots (an exchange typed slot by slot, half done).
 bool UnderWay(const MeetState& m, int32_t event, int round) {
   std::set<std::pair<int, int64_t>> lanes;
   for (const ResultRow& r : m.results) {
     if (r.event == event && r.round == round && r.lane && !lanes.insert({r.heat, *r.lane}).second) {
       return true;
     }
+  }
+  std::set<int64_t> bibs;
+  for (const Slot& s : m.slots) {
+    if (s.event == event && s.round == round && s.bib && !bibs.insert(*s.bib).second) return true;
   }
   return false;
 }
@@ -453,6 +458,10 @@ void CheckNotices(const MeetState& before, const MeetState& after, bool tells, O
         right = true;
         told_of.insert(key);
         if (!list.empty()) told_of.insert({key.first, kListRound});
+        // Half a correction is no result to tell of: the save that completes it is told.
+        if (UnderWay(then, key.first, key.second)) {
+          report.broken.push_back("a next-round notice told halfway through a correction: " + text);
+        }
         break;
       }
     }

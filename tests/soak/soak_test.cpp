@@ -399,16 +399,38 @@ TEST(SoakInvariants, ANextRoundNoticeNamesTheDifferenceFromTheRoundAsBuilt) {
   EXPECT_EQ(Broken(back), "");
   EXPECT_TRUE(owed.empty());
 
-  // One athlete on two rows: the save that made it is not told, the one that ends it is.
-  MeetState halfway = Qualified("Q-q-", {101, 102});
-  halfway.results[1].lane = 3;
-  CheckReport waiting;
-  CheckNotices(built, halfway, true, owed, quiet, waiting);
-  EXPECT_EQ(Broken(waiting), "");
-  EXPECT_EQ(owed.size(), 1u);
-  CheckReport untold;
-  CheckNotices(halfway, Qualified("Q-q-", {101, 102}), true, owed, quiet, untold);
-  EXPECT_NE(Broken(untold).find("no next-round notice"), std::string::npos) << Broken(untold);
+  // One athlete on two rows, a lane on two rows of the heat (103 typed onto 102's row) or a bib
+  // in two slots of its entries (103 typed into 102's slot, an exchange half typed): the save
+  // that made it is not told, the one that ends it is, and a notice told halfway is too early.
+  const struct {
+    const char* what;
+    void (*half)(MeetState&);
+  } halves[] = {
+      {"a lane on two rows", [](MeetState& m) { m.results[1].lane = 3; }},
+      {"a bib in two slots", [](MeetState& m) { m.slots[1].bib = 103; }},
+  };
+  for (const auto& h : halves) {
+    SCOPED_TRACE(h.what);
+    MeetState halfway = Qualified("Q-q-", {101, 102});
+    h.half(halfway);
+    owed.clear();
+    CheckReport waiting;
+    CheckNotices(built, halfway, true, owed, quiet, waiting);
+    EXPECT_EQ(Broken(waiting), "");
+    EXPECT_EQ(owed.size(), 1u);
+    CheckReport untold;
+    CheckNotices(halfway, Qualified("Q-q-", {101, 102}), true, owed, quiet, untold);
+    EXPECT_NE(Broken(untold).find("no next-round notice"), std::string::npos) << Broken(untold);
+    SoakPrompter early;
+    early.next_round_notices.push_back(
+        head + "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" +
+        tail);
+    early.notice_states.push_back(halfway);
+    owed.clear();
+    CheckReport told_early;
+    CheckNotices(built, halfway, true, owed, early, told_early);
+    EXPECT_NE(Broken(told_early).find("halfway"), std::string::npos) << Broken(told_early);
+  }
 }
 
 // The heat of Qualified("Qq--") with the 県出場＋ list of `quota` places built from it: the
@@ -885,6 +907,37 @@ TEST_F(SoakRun, TypingThatLeavesARunnerOnTwoRowsIsNotPlayed) {
     const std::string kind = c.typed[0] == 'b' ? "bib" : "lane";
     EXPECT_EQ(r.kinds.count(kind) ? r.kinds.at(kind).applied : -1, c.applied) << c.typed;
   }
+}
+
+// Entrants exchanged in the entry grid slot by slot: a drawn exchange names the lanes, so that
+// a replay exchanges whoever stands in them; typing that would leave a bib in two slots of the
+// round is not played. Under the 県出場＋ list (runs 50027 and 60002), the save that completes
+// the exchange is told, not the one halfway.
+TEST_F(SoakRun, AnEntryExchangeIsPlayedByItsLanesAndToldOnceWhole) {
+  BuildMeet(options.base);
+  const struct {
+    const char* typed;
+    int applied;
+  } cases[] = {
+      {"entry@1 m100 0 1 swap:2:3", 1}, {"entry@1 m100 0 1 2:103,3:102", 1},
+      {"entry@1 m100 0 1 2:120", 1},    {"entry@1 m100 0 1 2:103", 0},
+      {"entry@1 m100 0 1 swap:2:2", 0},
+  };
+  for (const auto& c : cases) {
+    const auto steps = ParseSteps(c.typed);
+    ASSERT_TRUE(steps.has_value()) << c.typed;
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << c.typed << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.kinds.count("entry") ? r.kinds.at("entry").applied : -1, c.applied) << c.typed;
+  }
+  PlaysWhole({
+      "nans@1 m100 0 1 4:10.23,1:10.27,5:10.39,2:10.50,8:10.51,6:10.53,7:10.56,3:10.71; "
+      "prefecture@1 14 yes; build@1 m100 no; entry@1 m100 0 1 swap:2:6",
+      "prefecture@1 14 yes; heat@2 m100 0 1 "
+      "4:11″80,7:12秒00,5:0分12秒18,6:12\"36,1:12.42,2:12″50,3:0分12秒52,8:0′12″62; "
+      "build@1 m100 yes; receive@1 m100 0 2 2:10.13,4:10.15,5:10.25,1:10.26,7:10.37,6:10.37,"
+      "3:10.37,8:10.46; entry@2 m100 0 2 swap:6:2",
+  });
 }
 
 // The final timed by hand while its heats are timed electronically, given received times

@@ -77,6 +77,17 @@ class NextRoundNotice : public ViewsTest {
     }
   }
 
+  // The 県出場＋ list as stored (round 9): place and bib.
+  std::vector<std::pair<int64_t, int64_t>> Listed() {
+    std::vector<std::pair<int64_t, int64_t>> l;
+    Statement st = other_.Prepare(
+        "SELECT [順位], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
+        " ORDER BY [順位], [ナンバー]");
+    st.BindAll(kEvent);
+    while (st.Step()) l.push_back({st.Int64(0), st.Int64(1)});
+    return l;
+  }
+
   std::vector<std::string> Said() {
     std::vector<std::string> out;
     for (const auto& m : prompter_.messages) out.push_back(m.text);
@@ -401,15 +412,6 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
        built},
       {"no final built yet", 7, false, kTyped, row_204, "1029", {}, {}, {}, {}},
   };
-  const auto list = [&] {
-    List l;
-    Statement st = other_.Prepare(
-        "SELECT [順位], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
-        " ORDER BY [順位], [ナンバー]");
-    st.BindAll(kEvent);
-    while (st.Step()) l.push_back({st.Int64(0), st.Int64(1)});
-    return l;
-  };
   // The 県出場 lines of the results CSV: place and bib.
   const auto printed = [&] {
     const fs::path file = dir_.path() / "results.csv";
@@ -439,7 +441,7 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
     }
     if (c.final_built) {
       OtherBuildsTheFinal();
-      ASSERT_EQ(list(), (c.quota == 7 ? List{{7, 104}} : List{{7, 104}, {8, 204}}));
+      ASSERT_EQ(Listed(), (c.quota == 7 ? List{{7, 104}} : List{{7, 104}, {8, 204}}));
     }
     ShowHeats();
     prompter_.message_answers.assign(c.answers.begin(), c.answers.end());
@@ -470,9 +472,88 @@ TEST_F(NextRoundNotice, TheListOfThoseGoingToThePrefecturalMeetIsWatchedAsTheFin
       EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNoDefaultNo);
     }
     EXPECT_EQ(Said(), c.said);
-    EXPECT_EQ(list(), c.list_after);
+    EXPECT_EQ(Listed(), c.list_after);
     EXPECT_EQ(printed(), c.list_after);
     EXPECT_EQ(Final(), c.final_after);
+    Forget();
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// Two entrants of the heats exchanged in the entry grid, one slot after the other: each slot's
+// result stays with it, and between the two saves the first one typed stands in both slots and
+// the other in none, which puts nobody on the list or the final. Only the save that completes
+// the exchange is told, against the list and the final as built, and はい builds the list with
+// each of them once.
+TEST_F(NextRoundNotice, AnExchangeTypedInTheEntryGridIsToldOnceItIsWhole) {
+  const std::string tail = "はすでに編成されています。編成し直しますか？";
+  using List = std::vector<std::pair<int64_t, int64_t>>;  // place, bib
+  struct Case {
+    const char* title;
+    int quota;
+    int64_t first, second;  // first typed into second's slot, then second into first's
+    MsgAnswer answer;
+    std::string said;
+    List list_after;
+    std::set<int64_t> final_after;
+  } cases[] = {
+      // 204 takes 104's 10.30 (7th), 104 his 10.40 (8th).
+      {"both on the list, rebuilt",
+       8,
+       204,
+       104,
+       MsgAnswer::kYes,
+       "予選の競技者が変わり、県出場＋に進む競技者が変わりました。\n"
+       "県出場＋の順位が変わる：204 選手204（陸上部）8位→7位、104 選手104（陸上部）7位→8位\n"
+       "県出場＋" +
+           tail,
+       {{7, 204}, {8, 104}},
+       {101, 102, 103, 201, 202, 203}},
+      // 104 takes 103's 10.25 and goes on by time; 103 in 10.30 is 7th.
+      {"one of the final and the one on the list, kept",
+       7,
+       104,
+       103,
+       MsgAnswer::kNo,
+       "予選の競技者が変わり、決勝と県出場＋に進む競技者が変わりました。\n"
+       "決勝に加わる：104 選手104（陸上部）\n"
+       "決勝から外れる：103 選手103（陸上部）\n"
+       "県出場＋に加わる：103 選手103（陸上部）\n"
+       "県出場＋から外れる：104 選手104（陸上部）\n"
+       "決勝と県出場＋" +
+           tail,
+       {{7, 104}},
+       {101, 102, 103, 201, 202, 203}},
+  };
+  const auto row_of = [&](int64_t bib) {
+    for (int r = G().FixedRows(); r < G().Rows(); ++r) {
+      if (T(r, views::entry_col::kNumber) == std::to_string(bib)) return r;
+    }
+    return -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Meet();
+    for (const int64_t bib : {c.first, c.second}) {
+      const std::string name = "選手" + std::to_string(bib);
+      AddPerson(
+          {static_cast<int>(bib), name.c_str(), nullptr, nullptr, "陸上部", nullptr, nullptr});
+    }
+    db_.Execute("UPDATE [マスタ_実施競技] SET [県出場人数] = ? WHERE [ID] = ?", c.quota, kEvent);
+    OtherBuildsTheFinal();
+    host_.redraw = [this] { Redraw(true); };
+    ShowEntries();
+    const int first_row = row_of(c.first), second_row = row_of(c.second);
+    ASSERT_GE(first_row, 0);
+    ASSERT_GE(second_row, 0);
+    prompter_.message_answers = {c.answer};
+    ASSERT_TRUE(Type(second_row, views::entry_col::kNumber, std::to_string(c.first)));
+    EXPECT_EQ(Said(), std::vector<std::string>{}) << "halfway";
+    ASSERT_TRUE(Type(first_row, views::entry_col::kNumber, std::to_string(c.second)));
+    EXPECT_EQ(Said(), std::vector<std::string>{c.said});
+    EXPECT_EQ(Listed(), c.list_after);
+    EXPECT_EQ(Final(), c.final_after);
+    db_.Execute("DELETE FROM [マスタ_競技者詳細]");
     Forget();
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
