@@ -1074,6 +1074,52 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   w->close();
 }
 
+// A heat's results taken away after its final was built: the batch, like 自動番組編成, says nobody
+// goes on and keeps the final as built rather than empty it.
+TEST_F(MainWindowTest, TheBatchKeepsABuiltFinalNobodyGoesOnTo) {
+  const fs::path file = MeetWithHeatRun();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ClickNode(*w, "C2000015");
+  ASSERT_GT(w->tabRound->count(), 1);
+  w->tabRound->setCurrentIndex(0);
+  Settle();
+  const ryvale::BatchSettingsData saved = ryvale::BatchSettings;
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Flag = 1;
+  ryvale::BatchSettings.Banhen = 1;
+  auto& db = ryvale::CompetitionDb;
+  auto in_final = [&] {
+    return db.QueryText(
+                 "SELECT GROUP_CONCAT([ナンバー], ' ') FROM (SELECT [ナンバー] FROM"
+                 " [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 2 AND [ナンバー]"
+                 " IS NOT NULL ORDER BY [ナンバー])")
+        .value_or("");
+  };
+  QAction* batch = w->Commands().Button("一括処理実行");
+  batch->trigger();
+  Settle();
+  ASSERT_TRUE(prompter.messages.empty());
+  const std::string built = in_final();
+  ASSERT_EQ(std::count(built.begin(), built.end(), ' '), 4) << built;
+
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [着順] = NULL WHERE [種目ID] = 15 AND"
+      " [ラウンド] = 0");
+  // The batch's build step, as it runs once the operator goes on past its check's warning of
+  // the missing times.
+  w->Banhen(15, 0);
+  Settle();
+  ryvale::BatchSettings = saved;
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(prompter.messages[0].text.find("自動番組編成を行いませんでした"), std::string::npos)
+      << prompter.messages[0].text;
+  EXPECT_EQ(in_final(), built);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
 // The batch's quick-results page into a folder that is not there: the page is not written and
 // the operator is told so, not left believing it published.
 TEST_F(MainWindowTest, TheBatchTellsAQuickResultsFolderThatIsMissing) {

@@ -347,7 +347,9 @@ void Frm0000::Redraw_GroupStatus_Field(int32_t event_id) {
 
 void Frm0000::Banhen(int32_t event_id, int16_t round) {
   // A round already run holds results the batch must not write over unasked: a heat result
-  // corrected after the final, and the batch run again to reprint, would lose the final.
+  // corrected after the final, and the batch run again to reprint, would lose the final. One
+  // that would place nobody stops and says why, as 自動番組編成 does, rather than empty it.
+  if (Mod4000::TellsNobodyPlaced(ryvale::CompetitionDb, event_id, round)) return;
   Mod4000::BanhenAsked(ryvale::CompetitionDb, event_id, round);
 }
 
