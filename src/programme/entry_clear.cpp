@@ -73,11 +73,21 @@ std::string UnlessClear(const Cleared& columns) {
 // `derived`: what the settle works out of the other columns, cleared with them. A row whose
 // other columns are already clear keeps it: its round's settle worked it out of them, and works
 // it out again at the commit when the clear changes another row of the round.
+// A write costs a statement journal and its triggers' programs however few rows it changes, more
+// than reading whether it would change any: a clear with nothing to clear is not run.
 void Clear(Database& db, const std::string& table, const Cleared& columns, const Filter& filter,
            const Cleared& derived = {}) {
+  const std::string unless = UnlessClear(columns);
+  {
+    Statement any = db.Prepare("SELECT 1 FROM [" + table + "]" + filter.sql + unless + " LIMIT 1");
+    for (size_t i = 0; i < filter.values.size(); ++i) {
+      any.BindInt64(static_cast<int>(i) + 1, filter.values[i]);
+    }
+    if (!any.Step()) return;
+  }
   Cleared all = columns;
   all.insert(all.end(), derived.begin(), derived.end());
-  Run(db, ClearHead(table, all), filter, UnlessClear(columns));
+  Run(db, ClearHead(table, all), filter, unless);
 }
 
 Cleared RelayCleared() {
