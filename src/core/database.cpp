@@ -638,6 +638,13 @@ int Database::Changes() const { return sqlite3_changes(db_); }
 bool Database::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 bool Database::TableExists(std::string_view table) const {
+  // Inside a transaction of the file the schema SQLite holds is the file's: a table it names is
+  // there, without a statement (writers ask this for every event).
+  if (sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE &&
+      sqlite3_table_column_metadata(db_, "main", std::string(table).c_str(), nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    return true;
+  }
   return QueryInt("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name=?",
                   std::string(table))
       .has_value();

@@ -1,5 +1,8 @@
 #include "programme/entry_clear.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <string>
 
 #include "core/error_handling.h"
@@ -70,11 +73,21 @@ std::string UnlessClear(const Cleared& columns) {
 // `derived`: what the settle works out of the other columns, cleared with them. A row whose
 // other columns are already clear keeps it: its round's settle worked it out of them, and works
 // it out again at the commit when the clear changes another row of the round.
+// A write costs a statement journal and its triggers' programs however few rows it changes, more
+// than reading whether it would change any: a clear with nothing to clear is not run.
 void Clear(Database& db, const std::string& table, const Cleared& columns, const Filter& filter,
            const Cleared& derived = {}) {
+  const std::string unless = UnlessClear(columns);
+  {
+    Statement any = db.Prepare("SELECT 1 FROM [" + table + "]" + filter.sql + unless + " LIMIT 1");
+    for (size_t i = 0; i < filter.values.size(); ++i) {
+      any.BindInt64(static_cast<int>(i) + 1, filter.values[i]);
+    }
+    if (!any.Step()) return;
+  }
   Cleared all = columns;
   all.insert(all.end(), derived.begin(), derived.end());
-  Run(db, ClearHead(table, all), filter, UnlessClear(columns));
+  Run(db, ClearHead(table, all), filter, unless);
 }
 
 Cleared RelayCleared() {
@@ -92,35 +105,81 @@ Cleared RelayCleared() {
   return columns;
 }
 
+Cleared IndividualCleared() {
+  return {{"ナンバー", "NULL"}, {"競技者名", "NULL"}, {"競技者名カナ", "NULL"},
+          {"学年", "NULL"},     {"所属", "NULL"},     {"所属カナ", "NULL"},
+          {"都道府県", "NULL"}, {"集計部門", "NULL"}, {"参考記録", "NULL"},
+          {"マスタ外", "0"}};
+}
+
+// The slots placed[from, to) of a round written, in a VALUES list joined to the round's slots by
+// heat and lane: one statement for many slots, as a statement costs more than a row. A placed
+// slot takes its values and the rest of what a clear empties, emptied; one already holding that
+// is not written, so that its round's marking triggers do not run for it.
+void WritePlaced(Database& db, int32_t event_id, int16_t round, const SlotsPlaced& slots,
+                 size_t from, size_t to) {
+  const std::string table = slots.relay ? "マスタ_Rエントリー" : "マスタ_エントリー";
+  std::vector<std::pair<std::string, std::string>> written;  // column, its new value
+  for (size_t i = 0; i < slots.columns.size(); ++i) {
+    written.push_back({slots.columns[i], "x.[c" + std::to_string(i) + "]"});
+  }
+  for (const auto& [column, empty] : slots.relay ? RelayCleared() : IndividualCleared()) {
+    if (std::find(slots.columns.begin(), slots.columns.end(), column) == slots.columns.end()) {
+      written.push_back({column, empty});
+    }
+  }
+  std::string names = "[組], [レーン]";
+  std::string row = "(?, ?";
+  for (size_t i = 0; i < slots.columns.size(); ++i) {
+    names += ", [c" + std::to_string(i) + "]";
+    row += ", ?";
+  }
+  row += ")";
+  std::string sql = "WITH [枠](" + names + ") AS (VALUES ";
+  for (size_t n = from; n < to; ++n) sql += (n == from ? "" : ", ") + row;
+  sql += ") UPDATE [" + table + "] SET ";
+  std::string same;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const auto& [column, value] = written[i];
+    sql += (i ? ", [" : "[") + column + "] = " + value;
+    same += (i ? " AND [" : "[") + table + "].[" + column + "] IS " + value + " COLLATE BINARY";
+  }
+  sql += " FROM [枠] AS x WHERE [" + table + "].[種目ID] = ? AND [" + table +
+         "].[ラウンド] = ? AND [" + table + "].[組] = x.[組] AND [" + table +
+         "].[レーン] = x.[レーン] AND NOT (" + same + ")";
+  Statement st = db.Prepare(sql);
+  int at = 0;
+  for (size_t n = from; n < to; ++n) {
+    const PlacedSlot& p = slots.placed[n];
+    st.Bind(at + 1, p.heat).Bind(at + 2, p.lane);
+    at += 2;
+    for (const ryvale::DbValue& v : p.values) st.Bind(++at, v);
+  }
+  st.Bind(at + 1, event_id).Bind(at + 2, static_cast<int>(round));
+  st.Run();
+}
+
 }  // namespace
 
 void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
-                      const std::vector<int32_t>& events, int16_t round) {
+                      const std::vector<int32_t>& events, int16_t round,
+                      std::optional<bool> slots_left) {
   ryvale::TracedVoid("Mod4000.EntryRecordClear", [&] {
     if (events.empty()) return;
     const Filter with_round = EventFilter(events, round, true);
     const Filter events_only = EventFilter(events, round, false);
     if (clearEntries) {
       ryvale::Step([&] {
-        Clear(db, "マスタ_エントリー",
-              {{"ナンバー", "NULL"},
-               {"競技者名", "NULL"},
-               {"競技者名カナ", "NULL"},
-               {"学年", "NULL"},
-               {"所属", "NULL"},
-               {"所属カナ", "NULL"},
-               {"都道府県", "NULL"},
-               {"集計部門", "NULL"},
-               {"参考記録", "NULL"},
-               {"マスタ外", "0"}},
-              with_round);
+        if (slots_left != false) Clear(db, "マスタ_エントリー", IndividualCleared(), with_round);
       });
       if (round == -1) {
         ryvale::Step([&] {
           Run(db, "DELETE FROM [マスタ_エントリー]", events_only, " AND [ラウンド] = 9");
         });
       }
-      ryvale::Step([&] { Clear(db, "マスタ_Rエントリー", RelayCleared(), with_round); });
+      ryvale::Step([&] {
+        if (slots_left != true) Clear(db, "マスタ_Rエントリー", RelayCleared(), with_round);
+      });
       if (round == -1) {
         ryvale::Step([&] {
           Run(db, "DELETE FROM [マスタ_Rエントリー]", events_only, " AND [ラウンド] = 9");
@@ -176,6 +235,30 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
       }
     }
   });
+}
+
+void WritePlacedSlots(Database& db, int32_t eventId, int16_t round, const SlotsPlaced& slots) {
+  const std::string table = slots.relay ? "マスタ_Rエントリー" : "マスタ_エントリー";
+  const int limit = std::max(sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1), 4);
+  // The slots not placed emptied first, as the clear empties them: one statement, which leaves
+  // the placed slots to their own write (all of them, when the list outgrows the parameters).
+  Filter others = EventFilter({eventId}, round, true);
+  if (!slots.placed.empty() && slots.placed.size() * 2 + 2 <= static_cast<size_t>(limit)) {
+    others.sql += " AND NOT EXISTS (SELECT 1 FROM (VALUES ";
+    for (size_t n = 0; n < slots.placed.size(); ++n) {
+      others.sql += n ? ", (?, ?)" : "(?, ?)";
+      others.values.push_back(slots.placed[n].heat);
+      others.values.push_back(slots.placed[n].lane);
+    }
+    others.sql += ") WHERE [column1] = [組] AND [column2] = [レーン])";
+  }
+  Clear(db, table, slots.relay ? RelayCleared() : IndividualCleared(), others);
+  // As many placed slots a statement as its parameters allow.
+  const size_t per_slot = slots.columns.size() + 2;
+  const size_t at_once = std::clamp<size_t>((static_cast<size_t>(limit) - 2) / per_slot, 1, 256);
+  for (size_t from = 0; from < slots.placed.size(); from += at_once) {
+    WritePlaced(db, eventId, round, slots, from, std::min(slots.placed.size(), from + at_once));
+  }
 }
 
 void FieldMarksClear(Database& db, int32_t eventId) {

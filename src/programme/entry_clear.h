@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,32 @@ namespace Mod4000 {
 // round take the received and recorded marks of its heats with them. What the file keeps aside of
 // the results (schema::DeleteKeptAside) goes with the entries or the results it belongs to.
 // Runs inside the caller's transaction when there is one; an empty event list clears nothing.
+// `slots_left`: the slots of the individual (false) or relay (true) table are left to the caller,
+// who writes them with WritePlacedSlots.
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
-                      const std::vector<int32_t>& events, int16_t round);
+                      const std::vector<int32_t>& events, int16_t round,
+                      std::optional<bool> slots_left = std::nullopt);
+
+// A slot a build fills: its heat and lane, and the values of the columns it writes.
+struct PlacedSlot {
+  int32_t heat = 0;
+  int32_t lane = 0;
+  std::vector<ryvale::DbValue> values;
+};
+
+// The slots of one table a build fills in a round: the columns it writes and the slots placed.
+struct SlotsPlaced {
+  bool relay = false;
+  std::vector<std::string> columns;
+  std::vector<PlacedSlot> placed;
+};
+
+// Writes the slots of the event's round in the table of `slots` as a build places them, in the
+// clear's stead: a slot placed takes its values, with the rest of what the clear empties emptied;
+// every other slot is emptied as EntryRecordClear empties it. Each slot is written once, and only
+// where it changes, a few statements for the whole round.
+void WritePlacedSlots(ryvale::Database& db, int32_t eventId, int16_t round,
+                      const SlotsPlaced& slots);
 
 // [状況] of a round's photo-finish row (a HeatStatusFlag digit per heat) once its heats' results
 // are gone: no heat received or recorded, each keeping its entries-done mark.

@@ -413,49 +413,38 @@ bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
 
 void WritePass(Database& db, int32_t event_id, const Pass& pass,
                const std::vector<Placement>& placements, bool relay, bool readings) {
-  EntryRecordClear(db, true, true, {event_id}, pass.target);
-  std::string sql;
+  // Each slot of the round written once, with the qualifier placed in it or emptied.
+  SlotsPlaced slots;
+  slots.relay = relay;
   if (!relay) {
-    sql = "UPDATE [マスタ_エントリー] SET ";
-    for (size_t i = 0; i < std::size(kIndividualColumns); ++i) {
-      sql += std::string(i ? ", [" : "[") + kIndividualColumns[i] + "] = ?";
-    }
+    slots.columns.assign(std::begin(kIndividualColumns), std::end(kIndividualColumns));
   } else {
-    sql = "UPDATE [マスタ_Rエントリー] SET ";
-    for (size_t i = 0; i < std::size(kTeamColumns); ++i) {
-      sql += std::string(i ? ", [" : "[") + kTeamColumns[i] + "] = ?";
-    }
+    slots.columns.assign(std::begin(kTeamColumns), std::end(kTeamColumns));
     for (int m = 1; m <= 8; ++m) {
-      const std::string d = std::to_string(m);
-      sql += ", [走順" + d + "] = NULL";
       for (size_t s = 0; s < std::size(kMemberStems); ++s) {
         if (s == 4 && !readings) continue;
-        sql += ", [" + std::string(kMemberStems[s]) + d + "] = ?";
+        slots.columns.push_back(kMemberStems[s] + std::to_string(m));
       }
     }
   }
-  sql += " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?";
-  Statement st = db.Prepare(sql);
   for (const Placement& p : placements) {
-    st.Reset();
-    int i = 0;
-    for (const DbValue& v : p.who->values) st.Bind(++i, v);
-    if (relay) {
-      for (const auto& member : p.who->members) {
-        for (size_t s = 0; s < std::size(kMemberStems); ++s) {
-          if (s == 4 && !readings) continue;
-          if (s == 3 && std::holds_alternative<std::monostate>(member[s])) {
-            st.Bind(++i, 0);  // [マスタ外n] is never NULL
-          } else {
-            st.Bind(++i, member[s]);
-          }
-        }
+    PlacedSlot& slot = slots.placed.emplace_back();
+    slot.heat = p.heat;
+    slot.lane = p.lane;
+    slot.values = p.who->values;
+    if (!relay) continue;
+    for (const auto& member : p.who->members) {
+      for (size_t s = 0; s < std::size(kMemberStems); ++s) {
+        if (s == 4 && !readings) continue;
+        // [マスタ外n] is never NULL
+        slot.values.push_back(s == 3 && std::holds_alternative<std::monostate>(member[s])
+                                  ? DbValue(int64_t{0})
+                                  : member[s]);
       }
     }
-    st.Bind(i + 1, event_id).Bind(i + 2, static_cast<int>(pass.target));
-    st.Bind(i + 3, p.heat).Bind(i + 4, p.lane);
-    st.Run();
   }
+  EntryRecordClear(db, true, true, {event_id}, pass.target, relay);
+  WritePlacedSlots(db, event_id, pass.target, slots);
 }
 
 // What the operator is told after a build that left lanes for athletes tied at a cut: each

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/cp932.h"
-#include "core/round_marks.h"
 #include "core/result_values.h"
+#include "core/round_marks.h"
 
 namespace ryvale::ranking {
 namespace {
@@ -23,19 +23,13 @@ constexpr const char* kRowsOnly =
     "       [失格棄権]"
     "  FROM [マスタ_トラック記録] WHERE [種目ID] = ?1 AND [ラウンド] = ?2";
 
-// One statement and three index range scans: the slots of both tables (kind 0 individual,
-// 1 relay: heat, lane and group) and the result rows (kind 2). Cheaper than a join, which
-// would look each slot up twice and sort.
-constexpr const char* kRowsWithSlots =
-    "SELECT 2, [ID], [組], [レーン], [着順], [記録], [記録詳細],"
-    "       [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出],"
-    "       [失格棄権]"
-    "  FROM [マスタ_トラック記録] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
-    " UNION ALL"
-    " SELECT 0, [ID], [組], [レーン], NULL, NULL, NULL, NULL, [集計部門], NULL, NULL, 0"
+// The slots of both tables (kind 0 individual, 1 relay: heat, lane and group), two index range
+// scans, cheaper than a join, which would look each slot up twice and sort.
+constexpr const char* kSlots =
+    "SELECT 0, [ID], [組], [レーン], [集計部門]"
     "  FROM [マスタ_エントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
     " UNION ALL"
-    " SELECT 1, [ID], [組], [レーン], NULL, NULL, NULL, NULL, [集計部門], NULL, NULL, 0"
+    " SELECT 1, [ID], [組], [レーン], [集計部門]"
     "  FROM [マスタ_Rエントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2";
 
 // The whole meet in two statements, each a plain scan of its tables in storage order: no index
@@ -150,20 +144,27 @@ bool SameGroupText(const std::string& a, const std::string& b) {
 
 std::vector<TrackResultRow> LoadTrackRound(StatementCache& sql, int64_t event_id, int64_t round,
                                            bool with_slots) {
-  Statement& st = sql.Get(with_slots ? kRowsWithSlots : kRowsOnly);
-  st.BindAll(event_id, round);
   std::vector<TrackResultRow> rows;
+  {
+    Statement& st = sql.Get(kRowsOnly);
+    st.BindAll(event_id, round);
+    while (st.Step()) ReadRow(st, 1, rows.emplace_back());
+  }
+  // Only a row with a time is ranked in its slot's group: a round without one (just built) is
+  // ranked without reading its slots.
+  if (!with_slots ||
+      std::none_of(rows.begin(), rows.end(), [](const TrackResultRow& r) { return r.time; })) {
+    return rows;
+  }
+  Statement& st = sql.Get(kSlots);
+  st.BindAll(event_id, round);
   std::vector<SlotRow> slots;
   while (st.Step()) {
-    const int64_t kind = st.Int64(0);
-    if (kind == 2) {
-      ReadRow(st, 1, rows.emplace_back());
-    } else if (!st.IsNull(2) && !st.IsNull(3)) {  // else it joins no result row
-      slots.push_back(
-          {static_cast<int>(kind), st.Int64(2), st.Int64(3), st.Int64(1), st.OptText(8)});
-    }
+    if (st.IsNull(2) || st.IsNull(3)) continue;  // it joins no result row
+    slots.push_back(
+        {static_cast<int>(st.Int64(0)), st.Int64(2), st.Int64(3), st.Int64(1), st.OptText(4)});
   }
-  if (with_slots) AttachSlots(rows, slots);
+  AttachSlots(rows, slots);
   return rows;
 }
 

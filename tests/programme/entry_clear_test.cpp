@@ -3,6 +3,7 @@
 #include "programme/entry_clear.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "programme_fixture.h"
 
@@ -152,6 +153,80 @@ TEST_F(RecordClearTest, AnEmptyListClearsNothing) {
   const int64_t before = TotalChanges();
   EntryRecordClear(db_, true, true, {}, -1);
   EXPECT_EQ(TotalChanges(), before);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// A build writes the slots of the round it fills in the clear's stead: each slot placed holds its
+// values and nothing else the clear empties, every other slot (one without a heat too) is emptied,
+// whatever number of parameters a statement may take; written again the same, no row is written.
+TEST_F(RecordClearTest, PlacedSlotsTakeTheirValuesAndTheOthersAreEmptied) {
+  using Mod4000::SlotsPlaced;
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [参考記録] = '欠', [マスタ外] = 1"
+      " WHERE [種目ID] = ? AND [ラウンド] = 1",
+      events_[0]);
+  db_.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
+      " VALUES (?, 1, NULL, NULL, 777)",
+      events_[0]);
+  db_.Execute("UPDATE [マスタ_Rエントリー] SET [集計所属名] = 'A校' WHERE [種目ID] = ?", relay_);
+  const SlotsPlaced single{false,
+                           {"ナンバー", "競技者名", "マスタ外"},
+                           {{1, 2, {int64_t{901}, kNull, int64_t{0}}},
+                            {1, 5, {int64_t{902}, std::string("乙"), int64_t{1}}},
+                            {1, 7, {int64_t{903}, std::string("丙"), int64_t{0}}}}};
+  const SlotsPlaced relay{
+      true, {"チーム名", "ナンバー1"}, {{1, 2, {std::string("B"), int64_t{5}}}}};
+  const auto slots = [&](int32_t event, const char* columns) {
+    std::vector<std::string> rows;
+    Statement st = db_.Prepare(std::string("SELECT ") + columns + " FROM [" +
+                               (event == relay_ ? "マスタ_Rエントリー" : "マスタ_エントリー") +
+                               "] WHERE [種目ID] = ? AND [ラウンド] = 1 ORDER BY [組], [レーン]");
+    st.BindAll(event);
+    while (st.Step()) {
+      std::string row;
+      for (int c = 0; c < st.ColumnCount(); ++c) row += (c ? "," : "") + st.Text(c);
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const char* single_columns =
+      "[組], [レーン], [ナンバー], [競技者名], [所属], [参考記録], [マスタ外]";
+  const char* relay_columns =
+      "[レーン], [チーム名], [ナンバー1], [集計所属名], [走順1], [マスタ外1]";
+  // The slot without a heat sorts first.
+  const std::vector<std::string> single_built = {",,,,,,0",   "1,1,,,,,0",      "1,2,901,,,,0",
+                                                 "1,3,,,,,0", "1,4,,,,,0",      "1,5,902,乙,,,1",
+                                                 "1,6,,,,,0", "1,7,903,丙,,,0", "1,8,,,,,0"};
+  const std::vector<std::string> relay_built = {"1,,,,,0", "2,B,5,,,0", "3,,,,,0", "4,,,,,0",
+                                                "5,,,,,0", "6,,,,,0",   "7,,,,,0", "8,,,,,0"};
+  const int most = sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+  // As many parameters as SQLite allows; few enough for two slots a statement; too few to name
+  // the placed slots beside the clear, which then empties them too before they are written.
+  const std::pair<int, bool> limits[] = {{most, true}, {12, true}, {7, false}};
+  for (const auto& [limit, rewrites_nothing] : limits) {
+    SCOPED_TRACE(limit);
+    sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+    for (int pass = 0; pass < 2; ++pass) {
+      int64_t written = 0;
+      Transaction tx(db_);
+      EntryRecordClear(db_, true, true, {events_[0]}, 1, false);
+      written -= TotalChanges();
+      Mod4000::WritePlacedSlots(db_, events_[0], 1, single);
+      written += TotalChanges();
+      EntryRecordClear(db_, true, true, {relay_}, 1, true);
+      written -= TotalChanges();
+      Mod4000::WritePlacedSlots(db_, relay_, 1, relay);
+      written += TotalChanges();
+      tx.Commit();
+      EXPECT_EQ(slots(events_[0], single_columns), single_built);
+      EXPECT_EQ(slots(relay_, relay_columns), relay_built);
+      if (pass == 1 && rewrites_nothing) {
+        EXPECT_EQ(written, 0) << "built again the same";
+      }
+    }
+  }
+  sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, most);
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
