@@ -122,34 +122,10 @@ void UnmarkedNow(sqlite3_context* ctx, int, sqlite3_value** v) {
                               : 1);
 }
 
-// ryvale_round_known(event, round, what): the mark just written stands; gives `what`.
-void KnownNow(sqlite3_context* ctx, int, sqlite3_value** v) {
-  Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
-  if (sqlite3_value_type(v[0]) == SQLITE_INTEGER && sqlite3_value_type(v[1]) == SQLITE_INTEGER) {
-    Known(c).insert(
-        {sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]), sqlite3_value_int64(v[2])});
-  }
-  sqlite3_result_value(ctx, v[2]);
-}
-
 void GenerationNow(sqlite3_context* ctx, int, sqlite3_value**) {
   const Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
   sqlite3_result_int64(ctx, c->generation);
 }
-
-// One round touched: shown to the settler first, then marked with each of `whats` (a SELECT
-// giving the column w).
-std::string Touch(const std::string& e, const std::string& r, const std::string& whats) {
-  const std::string rows =
-      " FROM (" + whats + ") WHERE " + r + " BETWEEN 0 AND 2 AND " + e + " IS NOT NULL;";
-  return "SELECT ryvale_round_touched(" + e + ", " + r +
-         ");"
-         "INSERT OR REPLACE INTO [確定待ちラウンド] SELECT " +
-         e + ", " + r + ", w, 0, ryvale_round_generation()" + rows + "SELECT ryvale_round_known(" +
-         e + ", " + r + ", w)" + rows;
-}
-
-std::string Only(What what) { return "SELECT " + std::to_string(what) + " AS w"; }
 
 // The round holds no mark `what` waiting for the settle. A trigger's body runs only then: a round
 // is marked once per transaction, not once per row, and a row write of a marked round costs one
@@ -217,21 +193,28 @@ std::string Triggers() {
     return "(" + Unmarked("old.[種目ID]", "old.[ラウンド]", what) + " OR " +
            Unmarked("new.[種目ID]", "new.[ラウンド]", what) + ")";
   };
+  // A row trigger runs for every row its statement writes, and SQLite gives each run a frame as
+  // large as the trigger's whole program, cleared, whether its body runs or not: a row trigger
+  // hands its rounds to ryvale_round_mark, which marks them (RoundMark).
+  const auto request = [](const std::string& rounds, const std::string& bits) {
+    return "SELECT ryvale_round_mark(" + rounds + ", " + bits + ");";
+  };
   // A table of a round's rows: a row added or deleted, or a column read changed (`changed`: the
-  // condition on a changed row, which holds only where a round is still to be marked).
+  // condition on a changed row, which holds only where a round is still to be marked;
+  // `changed_bits`: 1 << What for each kind of change it made).
   const auto row_table = [&](const std::string& name, const std::string& table,
                              std::string_view columns, What added, const std::string& changed,
-                             const std::string& changed_whats) {
+                             const std::string& changed_bits) {
+    const std::string added_bit = std::to_string(1 << added);
     trigger(name + "_追加", "BEFORE INSERT ON main.[" + table + "]",
             Unmarked("new.[種目ID]", "new.[ラウンド]", added),
-            Touch("new.[種目ID]", "new.[ラウンド]", Only(added)));
+            request("new.[種目ID], new.[ラウンド], NULL, NULL", added_bit));
     trigger(name + "_削除", "BEFORE DELETE ON main.[" + table + "]",
             Unmarked("old.[種目ID]", "old.[ラウンド]", added),
-            Touch("old.[種目ID]", "old.[ラウンド]", Only(added)));
+            request("old.[種目ID], old.[ラウンド], NULL, NULL", added_bit));
     trigger(name + "_変更", "BEFORE UPDATE OF " + UpdateOf(columns) + " ON main.[" + table + "]",
             changed,
-            Touch("old.[種目ID]", "old.[ラウンド]", changed_whats) +
-                Touch("new.[種目ID]", "new.[ラウンド]", changed_whats));
+            request("old.[種目ID], old.[ラウンド], new.[種目ID], new.[ラウンド]", changed_bits));
   };
   // Results and winds: whatever changes in them is the round's results; what the ranking works
   // out of them, written by the ranking, changes nothing the settle reads. The ranking writes
@@ -241,10 +224,10 @@ std::string Triggers() {
   row_table("記録", "マスタ_トラック記録", kResultFacts, kResults,
             "(" + AnyChanged(kResultFacts) + " OR (" + AnyChanged(kRankedColumns) +
                 " AND NOT ryvale_round_deriving())) AND " + either_unmarked(kResults),
-            Only(kResults));
+            std::to_string(1 << kResults));
   row_table("風", "マスタ_トラック風", kColumnsRead[1].second, kResults,
             AnyChanged(kColumnsRead[1].second) + " AND " + either_unmarked(kResults),
-            Only(kResults));
+            std::to_string(1 << kResults));
   // Entries: the group and the roll call each say so; a slot or its athlete, who holds it.
   const auto entry_changed = [&](const std::string& who) {
     const std::string group = "old.[集計部門] IS NOT new.[集計部門] COLLATE BINARY";
@@ -253,8 +236,9 @@ std::string Triggers() {
     return std::pair{"(" + group + " AND " + either_unmarked(kGroup) + ") OR (" + roll_call +
                          " AND " + either_unmarked(kRollCall) + ") OR (" + slot + " AND " +
                          either_unmarked(kEntrant) + ")",
-                     "SELECT 2 AS w WHERE " + group + " UNION ALL SELECT 3 WHERE " + roll_call +
-                         " UNION ALL SELECT 4 WHERE " + slot};
+                     "(" + group + ") * " + std::to_string(1 << kGroup) + " + (" + roll_call +
+                         ") * " + std::to_string(1 << kRollCall) + " + " + slot + " * " +
+                         std::to_string(1 << kEntrant)};
   };
   const auto [single_changed, single_whats] = entry_changed("ナンバー 競技者名");
   row_table("個人", "マスタ_エントリー", kColumnsRead[2].second, kEntrant, single_changed,
@@ -341,24 +325,77 @@ Meet MeetOf(Database& db) {
   return Meet::kYes;
 }
 
-void RoundTouched(sqlite3_context* ctx, int, sqlite3_value** v) {
-  sqlite3_result_null(ctx);
-  Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
-  if (sqlite3_value_type(v[0]) != SQLITE_INTEGER || sqlite3_value_type(v[1]) != SQLITE_INTEGER) {
-    return;
+// The round (event, round) touched: shown to the settler before the transaction's first write
+// to it. False when the settler failed, with the function's error set.
+bool Touched(sqlite3_context* ctx, Connection* c, sqlite3_value* event,
+             sqlite3_value* round_value) {
+  if (sqlite3_value_type(event) != SQLITE_INTEGER ||
+      sqlite3_value_type(round_value) != SQLITE_INTEGER) {
+    return true;
   }
-  const int64_t round = sqlite3_value_int64(v[1]);
-  if (round < 0 || round > 2) return;
+  const int64_t round = sqlite3_value_int64(round_value);
+  if (round < 0 || round > 2) return true;
   c->maybe_marked = true;
   // A statement run outside any transaction commits by itself: nothing to tell after it.
-  if (c->owner && sqlite3_get_autocommit(c->owner->handle())) return;
-  const RoundKey key{static_cast<int32_t>(sqlite3_value_int64(v[0])), static_cast<int16_t>(round)};
+  if (c->owner && sqlite3_get_autocommit(c->owner->handle())) return true;
+  const RoundKey key{static_cast<int32_t>(sqlite3_value_int64(event)), static_cast<int16_t>(round)};
   Settler* settler = g_settler.load();
-  if (!settler || !c->owner || c->settling || c->before.count(key)) return;
+  if (!settler || !c->owner || c->settling || c->before.count(key)) return true;
   try {
     c->before.emplace(key, settler->Before(*c->owner, key));
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
+    return false;
+  }
+  return true;
+}
+
+void RoundTouched(sqlite3_context* ctx, int, sqlite3_value** v) {
+  sqlite3_result_null(ctx);
+  Touched(ctx, static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get(), v[0],
+          v[1]);
+}
+
+// ryvale_round_mark(event, round, new event, new round, bits): a row trigger's rounds (the row as
+// it was and as it is; Null where there is none) marked with each What whose bit (1 << What) is
+// set, each round shown to the settler first. The marks are written by a
+// statement of its own inside the row's: a mark its statement's failure leaves standing costs a
+// settle that changes nothing.
+void RoundMark(sqlite3_context* ctx, int, sqlite3_value** v) {
+  sqlite3_result_null(ctx);
+  Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
+  sqlite3* h = sqlite3_context_db_handle(ctx);
+  const int64_t bits = sqlite3_value_int64(v[4]);
+  for (int i = 0; i < 4; i += 2) {
+    if (!Touched(ctx, c, v[i], v[i + 1])) return;
+    if (sqlite3_value_type(v[i]) == SQLITE_NULL) continue;
+    sqlite3_stmt* st = nullptr;
+    int rc =
+        sqlite3_prepare_v2(h,
+                           "INSERT OR REPLACE INTO temp.[確定待ちラウンド] SELECT ?1, ?2, ?3, 0, ?4"
+                           " WHERE ?2 BETWEEN 0 AND 2",
+                           -1, &st, nullptr);
+    for (int what = kResults; rc == SQLITE_OK && what <= kExcluded; ++what) {
+      if (!((bits >> what) & 1)) continue;
+      sqlite3_bind_value(st, 1, v[i]);
+      sqlite3_bind_value(st, 2, v[i + 1]);
+      sqlite3_bind_int(st, 3, what);
+      sqlite3_bind_int64(st, 4, c->generation);
+      rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) rc = sqlite3_reset(st);
+      if (rc == SQLITE_OK && sqlite3_value_type(v[i]) == SQLITE_INTEGER &&
+          sqlite3_value_type(v[i + 1]) == SQLITE_INTEGER) {
+        const int64_t round = sqlite3_value_int64(v[i + 1]);
+        if (round >= 0 && round <= 2) Known(c).insert({sqlite3_value_int64(v[i]), round, what});
+      }
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+      sqlite3_result_error_code(ctx, rc);
+      sqlite3_finalize(st);
+      return;
+    }
+    sqlite3_finalize(st);
   }
 }
 
@@ -415,7 +452,7 @@ bool Install(Database& db) {
       nullptr, nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
   if (rc2 != SQLITE_OK) throw DbError(rc2, sqlite3_errmsg(h));
   for (const auto& [name, args, function] : {std::tuple{"ryvale_round_unmarked", 3, &UnmarkedNow},
-                                             std::tuple{"ryvale_round_known", 3, &KnownNow}}) {
+                                             std::tuple{"ryvale_round_mark", 5, &RoundMark}}) {
     auto* kept_also = new std::shared_ptr<Connection>(c);
     const int rc4 = sqlite3_create_function_v2(
         h, name, args, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept_also, function, nullptr, nullptr,

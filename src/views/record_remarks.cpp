@@ -1,5 +1,6 @@
 #include "views/record_remarks.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -48,17 +49,31 @@ int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts
   const bool relay = e.kind == 1;
   // A relay's heats measure no wind, as its result view judges them.
   const bool wind = e.wind_measured && !relay;
-  const std::string slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+  // The round's slots and winds read once, each row's found by its heat and lane: the first
+  // slot of a lane and the first wind of a heat (by [ID]) count.
+  std::map<std::pair<int64_t, int64_t>, std::string> groups;
+  {
+    Statement slots =
+        db.Prepare(std::string("SELECT [組], [レーン], IFNULL([集計部門], '') FROM ") +
+                   (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                   " WHERE [種目ID] = ? AND [ラウンド] = ? AND typeof([組]) = 'integer'"
+                   " AND typeof([レーン]) = 'integer' ORDER BY [ID]");
+    slots.BindAll(event_id, round);
+    while (slots.Step()) groups.try_emplace({slots.Int64(0), slots.Int64(1)}, slots.Text(2));
+  }
+  std::map<int64_t, std::optional<int64_t>> winds;
+  if (wind) {
+    Statement heats = db.Prepare(
+        "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+        " AND typeof([組]) = 'integer' ORDER BY [ID]");
+    heats.BindAll(event_id, round);
+    while (heats.Step()) winds.try_emplace(heats.Int64(0), heats.OptInt64(1));
+  }
   Statement st = db.Prepare(
-      "SELECT r.[ID], IFNULL(r.[備考], ''), r.[記録], r.[失格棄権],"
-      " IFNULL((SELECT s.[集計部門] FROM " +
-      slots +
-      " AS s WHERE s.[種目ID] = r.[種目ID] AND s.[ラウンド] = r.[ラウンド] AND s.[組] = r.[組]"
-      " AND s.[レーン] = r.[レーン] ORDER BY s.[ID] LIMIT 1), ''),"
-      " (SELECT w.[風] FROM [マスタ_トラック風] AS w WHERE w.[種目ID] = r.[種目ID]"
-      " AND w.[ラウンド] = r.[ラウンド] AND w.[組] = r.[組] ORDER BY w.[ID] LIMIT 1)"
-      " FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ? AND r.[ラウンド] = ?"
-      " ORDER BY r.[ID]");
+      "SELECT [ID], IFNULL([備考], ''), [記録], [失格棄権],"
+      " CASE WHEN typeof([組]) = 'integer' THEN [組] END,"
+      " CASE WHEN typeof([レーン]) = 'integer' THEN [レーン] END"
+      " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
   st.BindAll(event_id, round);
   std::vector<std::pair<int64_t, std::string>> changed;
   while (st.Step()) {
@@ -67,9 +82,19 @@ int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts
     const int64_t mark = HasStatus(st.Text(3))
                              ? 0
                              : RecordMarkOfTime(st.OptInt64(2).value_or(0), e.time_display, e.unit);
-    std::string group = st.Text(4);
+    const std::optional<int64_t> heat = st.OptInt64(4);
+    const std::optional<int64_t> lane = st.OptInt64(5);
+    std::string group;
+    if (heat && lane) {
+      const auto slot = groups.find({*heat, *lane});
+      if (slot != groups.end()) group = slot->second;
+    }
     if (group.empty()) group = records.CurrentDivisionName;
-    const int64_t heat_wind = wind ? st.OptInt64(5).value_or(kNoWind) : 0;
+    int64_t heat_wind = 0;
+    if (wind) {
+      const auto w = heat ? winds.find(*heat) : winds.end();
+      heat_wind = w != winds.end() && w->second ? *w->second : kNoWind;
+    }
     const std::string remark =
         records.RebuildRemark(old, group, mark, heat_wind, static_cast<int16_t>(e.kind));
     if (remark != old) changed.emplace_back(st.Int64(0), remark);
