@@ -1727,8 +1727,9 @@ TEST_F(SoakRun, TheRowATypedRunnerLeftStaysWhereItStoodWhenTheResultsAreReadBack
 }
 
 // A runner taken off the rows with his 記ﾅｼ set aside, put on a row by the entries and taken
-// off again by an undo: he held nothing aside after that row, so a paste naming him brings none.
-TEST_F(SoakRun, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
+// off again by an undo: his 記ﾅｼ goes onto that row with him and aside again, so a paste naming
+// him brings it.
+TEST_F(SoakRun, WhatHeHeldAsideGoesWithHimOntoARowByTheEntriesAndBack) {
   BuildMeet(options.base);
   PlaysWhole(
       "paste@1 m100 0 1 1 CHAKU 1,104,4,10.56,|2,102,2,10.69,記ﾅｼ|2,106,6,10.88,|"
