@@ -1738,6 +1738,15 @@ TEST_F(SoakRun, WhatHeHeldAsideGoesWithHimOntoARowByTheEntriesAndBack) {
       "5,106,6,10.9|6,105,5,10.9|7,101,1,11.1");
 }
 
+// Two runners exchanged in the entries, each typed into the other's lane, the one typed over
+// holding 途棄: the 途棄 goes with him to his new lane, and the row he left takes back its place.
+TEST_F(SoakRun, AStatusGoesWithHisAthleteWhomTheEntriesExchange) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "receive@1 m100 0 1 1:10.54,5:10.61,6:10.80,4:10.84,7:10.88,3:11.01,2:11.02,8:11.14; "
+      "status@2 m100 0 1 4 途棄; entry@1 m100 0 1 4:102,2:104");
+}
+
 // A jumper of a tie for 1st given 失格 and cleared, after another of the tie was typed a lower
 // mark since the ranking: the lower mark moves behind the tie of two (1 1 3).
 TEST_F(SoakRun, AJumperBackBesideATieMovesALowerMarkLeftBesideItBehindTheTie) {
