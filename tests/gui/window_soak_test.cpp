@@ -260,11 +260,16 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   const std::vector<OpenCell> closed = JudgeClosedCells(a, before, cells_why);
   JudgeEntries(closed, boxes_before, cells_why);
   fail(cells_why);
+  // Written by the device or the other copy in this action (or a lane clicked off and on).
+  const std::set<soak::AthleteKey> written_otherwise = touched;
   std::set<int64_t> typed_on = device_rows_;
   for (const OpenCell& c : closed) {
     if (c.key == "SK" || (c.key == "REC" && IsStatusTyped(c.text))) typed_on.insert(c.id);
     if (c.node.rfind("C2", 0) != 0 || c.grid != 0) continue;
-    // An athlete his entry puts on a row brings nothing of what was set aside for him.
+    // An athlete his entry puts onto a row that held a status typed on nobody takes that one.
+    bool nobodys = false;
+    for (const soak::Slot& s : EntrySlots(before)) nobodys = nobodys || (s.id == c.id && !s.bib);
+    if (!nobodys) continue;
     Database db(file_);
     ryvale::Statement row = db.Prepare(
         "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
@@ -282,6 +287,9 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   std::string meet_why;
   CheckTheMeet(before, after, touched, meet_why);
   fail(meet_why);
+  std::string entries_why;
+  CheckEntriesFollowAthletes(closed, before, after, held_before, written_otherwise, entries_why);
+  fail(entries_why);
   ++tally_.checks["nothing set aside lost"];
   const std::string lost = LostAside(held_before, typed_on, nobodys);
   if (!lost.empty()) fail("what was set aside for " + lost + " was lost");
