@@ -139,7 +139,6 @@ void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was) 
 std::optional<EntryBefore> ReadEntryBefore(Database& db, int64_t entry_id) {
   if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return std::nullopt;
   EntryBefore out;
-  out.was = EntryAthlete(db, entry_id);
   Statement st =
       db.Prepare("SELECT [種目ID], [ラウンド], [組] FROM [マスタ_エントリー] WHERE [ID] = ?");
   st.BindAll(entry_id);

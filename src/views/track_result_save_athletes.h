@@ -66,13 +66,12 @@ void EndHeldAsideOnRows(Database& db, int64_t event_id, std::optional<int> round
 // file holds aside for `was` in the slot's heat is held for him under his new name.
 void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was);
 
-// An entry about to be saved over: its heat as it stands and the athlete it names, so that what
-// the athletes own follows them once it names another (FollowWhoTheEntryNames).
+// An entry about to be saved over: its heat as it stands, so that what the athletes own follows
+// them once it names another (FollowWhoTheEntryNames).
 struct EntryBefore {
   int64_t event_id = 0;
   int round = 0;
   int64_t heat = 0;
-  std::string was;
   std::vector<HeatRowState> rows;
 };
 std::optional<EntryBefore> ReadEntryBefore(Database& db, int64_t entry_id);

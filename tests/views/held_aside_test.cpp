@@ -38,6 +38,9 @@ class HeldAsideTest : public ViewsTest {
   // Heat 2's lanes 1 to 4 put on rows by the checker and typed 1st to 4th.
   void RunHeat2() {
     MakeEvent();
+    TypeHeat2();
+  }
+  void TypeHeat2() {
     ShowTrack();
     for (int lane = 1; lane <= 4; ++lane)
       views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
@@ -45,6 +48,16 @@ class HeldAsideTest : public ViewsTest {
       ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
       ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
     }
+  }
+  // Heat 2's rows holding a lane as stored, "lane:place:status " by lane.
+  std::string Heat2() {
+    std::string out;
+    Statement st = other_.Prepare(
+        "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], '-') FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL ORDER BY [レーン]");
+    st.BindAll(kEvent);
+    while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
+    return out;
   }
   // The same, lane 2 then 失格.
   void RunHeat2WithTheSecondDisqualified() {
@@ -256,15 +269,6 @@ TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
   for (const auto& [bib, name] :
        {std::pair<int, const char*>{202, "選手202"}, {204, "選手204"}, {299, "選手299"}})
     AddPerson({bib, name, nullptr, nullptr, "西高校", nullptr, nullptr});
-  const auto heat = [&] {
-    std::string out;
-    Statement st = other_.Prepare(
-        "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], '-') FROM [マスタ_トラック記録]"
-        " WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL ORDER BY [レーン]");
-    st.BindAll(kEvent);
-    while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
-    return out;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     db_.Execute(
@@ -277,15 +281,9 @@ TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
         kEvent);
     db_.Execute("UPDATE [マスタ_エントリー] SET [マスタ外] = 0 WHERE [ナンバー] IN (202, 204)");
     db_.Execute("DELETE FROM [保留_組外選手]");
-    ShowTrack();
-    for (int lane = 1; lane <= 4; ++lane)
-      views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
-    for (int i = 0; i < 4; ++i) {
-      ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
-      ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
-    }
+    ASSERT_NO_FATAL_FAILURE(TypeHeat2());
     ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
-    ASSERT_EQ(heat(), "1:1:- 2:2:失格 3:2:- 4:3:- ");
+    ASSERT_EQ(Heat2(), "1:1:- 2:2:失格 3:2:- 4:3:- ");
     if (c.checker_first) views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
 
     ShowEntries();
@@ -302,7 +300,7 @@ TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
     for (int i = 0; i < c.undo; ++i) editor_->mnuEditUndo_Click();
     ShowTrack();
     if (c.checker_first) views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
-    EXPECT_EQ(heat(), c.heat);
+    EXPECT_EQ(Heat2(), c.heat);
     EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手] WHERE [失格棄権] IS NOT NULL"
                               " OR [着順] IS NOT NULL OR [備考] IS NOT NULL"),
               0);
@@ -325,13 +323,7 @@ TEST_F(HeldAsideTest, AnotherAthleteTypedOverHisEntryTakesNoneOfHisStatus) {
                              kEvent),
             std::optional<std::string>("選手299"));
 
-  std::string heat;
-  Statement st = other_.Prepare(
-      "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], '-') FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL ORDER BY [レーン]");
-  st.BindAll(kEvent);
-  while (st.Step()) heat += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
-  EXPECT_EQ(heat, "1:1:- 2:2:- 3:3:- 4:4:- ");
+  EXPECT_EQ(Heat2(), "1:1:- 2:2:- 3:3:- 4:4:- ");
   EXPECT_EQ(other_.QueryText("SELECT IFNULL([失格棄権], '-') FROM [保留_組外選手] WHERE"
                              " [種目ID] = ? AND [組] = 2",
                              kEvent),
