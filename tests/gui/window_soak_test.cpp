@@ -489,6 +489,10 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            " ENTRY 131 device; @C5000031 F0 1 REC 748-30 device; C4000016 K2 1 CHECKER 6 offon;"
            " @C4000016 K0 4 NUMBER 107 pause esc; C2000016 K0 2 ENTRY 119 device esc; C2000016 K0"
            " 1 ENTRY 117 device",
+           // Another athlete's entry typed over a disqualified runner's: the row keeps none of
+           // his status.
+           "@C4000016 K0 2.8 NUMBER 108 device; C4000016 K0 3 REC dq enter esc; C4000016 K2 1"
+           " CHECKER 5 offon; @C2000016 K0 4 ENTRY 120 wheel esc",
            // A lane clicked onto the untimed row a status typed as the time left.
            "C4000016 K0 1 NUMBER 104 pause esc; C4000016 K0 1 REC 失格 wheel;"
            " C4000016 K0 1 CHECKER 4 offon; C4000016 K0 1 CHECKER 6 offon",
