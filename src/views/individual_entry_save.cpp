@@ -1,6 +1,7 @@
 // Update_Entry0 and Update_Entry3: edited rows of the individual entry grids written back.
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "views/round_settle.h"
 #include "views/table_record.h"
 #include "views/track_result_save_athletes.h"
+#include "views/view_context.h"
 
 namespace ryvale::views {
 namespace {
@@ -58,6 +60,8 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
 
+  // Read once, for the first entry that names another athlete.
+  std::optional<MeetRecords> records;
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, 0);
     if (pool && id_text.empty()) {
@@ -142,8 +146,17 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
                          out ? editing::GridColor::kRed : editing::GridColor::kBlue);
     }
     const bool was_new = rec.IsNew();
+    std::optional<EntryBefore> entry_before;
+    if (!was_new && !bib_corrected) entry_before = ReadEntryBefore(db, rec.Id());
     rec.Store();
     if (bib_corrected) FollowEntryRenamed(db, rec.Id(), who_before);
+    if (entry_before && EntryAthlete(db, rec.Id()) != who_before) {
+      if (!records) {
+        records.emplace();
+        records->GetNewRecs(db, static_cast<int32_t>(entry_before->event_id), 0, Schema());
+      }
+      FollowWhoTheEntryNames(db, *entry_before, *records);
+    }
     if (was_new) new_rows.push_back({r, rec.Id()});
     e.StepSaveProgress();
   }

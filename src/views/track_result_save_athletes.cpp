@@ -8,6 +8,7 @@
 
 #include "core/result_values.h"
 #include "core/schema.h"
+#include "ranking/status_places.h"
 #include "views/athlete_rows.h"
 
 namespace ryvale::views {
@@ -133,6 +134,57 @@ void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was) 
       " [マスタ_エントリー] AS e WHERE e.[ID] = ? AND e.[種目ID] = [保留_組外選手].[種目ID] AND"
       " e.[ラウンド] = [保留_組外選手].[ラウンド] AND e.[組] = [保留_組外選手].[組])",
       now, was, entry_id);
+}
+
+std::optional<EntryBefore> ReadEntryBefore(Database& db, int64_t entry_id) {
+  if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return std::nullopt;
+  EntryBefore out;
+  Statement st =
+      db.Prepare("SELECT [種目ID], [ラウンド], [組] FROM [マスタ_エントリー] WHERE [ID] = ?");
+  st.BindAll(entry_id);
+  if (!st.Step()) return std::nullopt;
+  out.event_id = st.Int64(0);
+  out.round = static_cast<int>(st.Int64(1));
+  out.heat = st.Int64(2);
+  out.rows = ReadHeatState(db, false, out.event_id, out.round, out.heat);
+  return out;
+}
+
+void FollowWhoTheEntryNames(Database& db, const EntryBefore& before, const MeetRecords& records) {
+  std::optional<AwayFromHeat> away = ReadHeldAside(db, before.event_id, before.round, before.heat);
+  if (!away) return;
+  // One another writer has put back on a row since comes back no more.
+  for (const HeatRowState& r : before.rows) away->erase(r.athlete);
+  const std::vector<HeatRowState> after =
+      ReadHeatState(db, false, before.event_id, before.round, before.heat);
+  const std::vector<FollowedRow> followed = FollowAthletes(before.rows, after, {}, records, *away);
+  WriteHeldAside(db, before.event_id, before.round, before.heat, *away);
+  std::set<int64_t> own_place;
+  for (const FollowedRow& f : followed) {
+    if (f.own_place) own_place.insert(f.id);
+    if (f.status)
+      db.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [ID] = ?", *f.status, f.id);
+    if (f.place)
+      db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", *f.place, f.id);
+    // The settle gives the row the record words of its time, and none beside a status.
+    if (f.remark) {
+      db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = ? WHERE [ID] = ?",
+                 f.remark->empty() ? std::nullopt : std::optional<std::string>(*f.remark), f.id);
+    }
+  }
+  // The rows keep their lanes and the places their times crossed in: a status that came hides
+  // its row's place, one that went gives it back, as one typed there or cleared.
+  std::map<int64_t, const HeatRowState*> was;
+  for (const HeatRowState& r : before.rows) was[r.id] = &r;
+  std::vector<int64_t> gained, lost;
+  for (const HeatRowState& r :
+       ReadHeatState(db, false, before.event_id, before.round, before.heat)) {
+    const auto it = was.find(r.id);
+    if (it == was.end() || !r.lane || !it->second->lane || own_place.count(r.id)) continue;
+    if (it->second->status.has_value() != r.status.has_value())
+      (r.status ? gained : lost).push_back(r.id);
+  }
+  if (!gained.empty() || !lost.empty()) ranking::FollowStatuses(db, gained, lost);
 }
 
 std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,

@@ -6,16 +6,15 @@
 // A status, the hidden place beside it and a remark are the athlete's. When a paste, a typed
 // bib or a typed lane moves him to another row of his heat they go with him (to each row he is
 // put on while the one he came from still shows him, so that typing either row over last leaves
-// them with him, unless a status was typed on the row he keeps meanwhile); the athlete who comes onto a row takes none of the row's; a row the block
-// leaves to nobody holds none of them, and no place where the block's place cell is empty. Times
-// and places stay on the rows they were typed or pasted on: where the block gives no place, the
-// row's place is where its runner crossed the line, and a status brought onto it hides that
-// place; a row of nobody gives the place the heat's rows have moved it to, and only a row with
-// an empty place takes the athlete's own hidden place. A status or remark the block itself
-// writes into a row holds; so does one typed on a row of nobody, for whoever is typed onto it
-// next. An athlete the block leaves on no row
-// of his heat keeps what he holds aside (`AwayFromHeat`) until a later save of the view puts him
-// on one again.
+// them with him, unless a status was typed on the row he keeps meanwhile); the athlete who comes
+// onto a row takes none of the row's; a row the block leaves to nobody holds none of them, and no
+// place where the block's place cell is empty. Times and places stay on the rows they were typed or
+// pasted on: where the block gives no place, the row's place is where its runner crossed the line,
+// and a status brought onto it hides that place; a row of nobody gives the place the heat's rows
+// have moved it to, and only a row with an empty place takes the athlete's own hidden place. A
+// status or remark the block itself writes into a row holds; so does one typed on a row of nobody,
+// for whoever is typed onto it next. An athlete the block leaves on no row of his heat keeps what
+// he holds aside (`AwayFromHeat`) until a later save of the view puts him on one again.
 
 #include <cstdint>
 #include <map>
@@ -57,14 +56,32 @@ std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int ro
 // Keeps `away` as all the file holds aside for the heat; false when the file keeps none.
 bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
                     const AwayFromHeat& away);
-// An athlete on a row of his heat holds nothing aside there, whichever writer put him on it (an
-// entry changed, the device, a file): what he set aside ends, so that leaving the rows again
-// later takes nothing of it back. Every heat of the event, or of one round of it.
+// An athlete on a row of his heat holds nothing aside there, whichever writer put him on it (the
+// device, a file, an entry changed, which brought it onto his row first): what he set aside ends,
+// so that leaving the rows again later takes nothing of it back. Every heat of the event, or of
+// one round of it.
 void EndHeldAsideOnRows(Database& db, int64_t event_id, std::optional<int> round = std::nullopt);
 
 // The entry `entry_id` now names its athlete otherwise than `was` (his bib corrected): what the
 // file holds aside for `was` in the slot's heat is held for him under his new name.
 void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was);
+
+// An entry about to be saved over: its heat as it stands, so that what the athletes own follows
+// them once it names another (FollowWhoTheEntryNames).
+struct EntryBefore {
+  int64_t event_id = 0;
+  int round = 0;
+  int64_t heat = 0;
+  std::vector<HeatRowState> rows;
+};
+std::optional<EntryBefore> ReadEntryBefore(Database& db, int64_t entry_id);
+// The entry now names another athlete (not his bib corrected), as a bib typed over a row of the
+// result grid does: the one it named, left on no row of the heat, holds aside his status, its
+// hidden place and his remark from the row he left; the one it names comes onto the row with
+// his own (from the row he stands on still, or what the file holds aside for him), else with
+// none; the row keeps its time and the place it crossed the line in, which a status that came
+// hides and one that went gives back. Nothing where the file keeps nothing aside.
+void FollowWhoTheEntryNames(Database& db, const EntryBefore& before, const MeetRecords& records);
 
 // What the block itself wrote into a row.
 struct BlockWrote {

@@ -262,6 +262,14 @@ class WindowSoak : public MeetWindowTest {
   // before the action (a fault a run went on after) is judged no more.
   void CheckTheMeet(const soak::MeetState& before, const soak::MeetState& after,
                     const std::set<soak::AthleteKey>& touched, std::string& why);
+  // An entry closed that names another athlete in a slot whose lane stands on a row: the row keeps
+  // its time and takes the newcomer's status (the one on his row before, or the one held aside for
+  // him, or none), and the one it named, left on no row, holds his status aside. A row another
+  // writer wrote in the action (`written`: the device, the other copy) is not judged.
+  void CheckEntriesFollowAthletes(const std::vector<OpenCell>& closed,
+                                  const soak::MeetState& before, const soak::MeetState& after,
+                                  const std::map<Held, std::string>& held_before,
+                                  const std::set<soak::AthleteKey>& written, std::string& why);
   // Every athlete of a heat, as the soak engine keys them.
   std::set<soak::AthleteKey> HeatAthletes(const soak::MeetState& m, int event, int round, int heat);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "gui/window_soak.h"
 #include "views/athlete_rows.h"
@@ -234,6 +235,77 @@ void WindowSoak::CheckTheMeet(const soak::MeetState& before, const soak::MeetSta
     if (!skip && !reported_.count(where) && broken.find(" in two slots") == std::string::npos) {
       why = broken;
       reported_.insert(where);
+      return;
+    }
+  }
+}
+
+void WindowSoak::CheckEntriesFollowAthletes(const std::vector<OpenCell>& closed,
+                                            const soak::MeetState& before,
+                                            const soak::MeetState& after,
+                                            const std::map<Held, std::string>& held_before,
+                                            const std::set<soak::AthleteKey>& written,
+                                            std::string& why) {
+  if (!why.empty()) return;
+  const std::map<Held, std::string> held_now = HeldAside();
+  Database db(file_);
+  const auto slot_of = [](const soak::MeetState& m, int64_t id) -> const soak::Slot* {
+    for (const soak::Slot& s : EntrySlots(m))
+      if (s.id == id && !s.relay) return &s;
+    return nullptr;
+  };
+  // Whether `bib` stands in a slot of the heat whose lane is on a row, and that row's athlete.
+  const auto on_a_row = [](const soak::MeetState& m, const soak::Slot& in,
+                           int64_t bib) -> std::optional<soak::AthleteKey> {
+    for (const soak::Slot& s : EntrySlots(m)) {
+      if (s.relay || s.event != in.event || s.round != in.round || s.heat != in.heat ||
+          s.bib != bib)
+        continue;
+      const soak::AthleteKey key = soak::TrackKey(s.event, s.round, s.heat, s.lane);
+      if (m.athletes.count(key)) return key;
+    }
+    return std::nullopt;
+  };
+  for (const OpenCell& c : closed) {
+    if (c.node.rfind("C2", 0) != 0 || c.grid != 0 || c.escape) continue;
+    const soak::Slot* was = slot_of(before, c.id);
+    const soak::Slot* is = slot_of(after, c.id);
+    if (!was || !is || !was->bib || !is->bib || was->bib == is->bib || was->lane != is->lane)
+      continue;
+    const soak::AthleteKey key = soak::TrackKey(is->event, is->round, is->heat, is->lane);
+    if (written.count(key)) continue;
+    const auto row_before = before.athletes.find(key);
+    const auto row_after = after.athletes.find(key);
+    if (row_before == before.athletes.end() || row_after == after.athletes.end() ||
+        row_before->second.rows != 1 || row_after->second.rows != 1)
+      continue;
+    ++tally_.checks["an entry's athletes take what they own"];
+    const std::string who = ryvale::views::EntryAthlete(db, c.id);
+    std::string his;
+    if (const auto on = on_a_row(before, *is, *is->bib)) {
+      his = before.athletes.at(*on).status;
+    } else if (const auto h = held_before.find({is->event, is->round, is->heat, who});
+               h != held_before.end()) {
+      his = h->second;
+    }
+    const soak::AthleteValues& now = row_after->second;
+    if (now.time != row_before->second.time || now.status != his) {
+      why = "the entry " + c.text + " in slot " + std::to_string(c.id) + " left its row " +
+            soak::Describe(now) + " for " + soak::Describe(row_before->second) +
+            (his.empty() ? " without a status" : " with his " + his);
+      return;
+    }
+    // The one it named, on no row of the heat now, holds his status aside.
+    const std::string& left = row_before->second.status;
+    if (left.empty() || on_a_row(after, *is, *was->bib)) continue;
+    bool kept = false;
+    for (const auto& [h, status] : held_now) {
+      kept = kept || (std::get<0>(h) == is->event && std::get<1>(h) == is->round &&
+                      std::get<2>(h) == is->heat && !held_before.count(h) && status == left);
+    }
+    if (!kept) {
+      why = "the entry " + c.text + " in slot " + std::to_string(c.id) + " took bib " +
+            std::to_string(*was->bib) + " off his row, and nothing holds his " + left;
       return;
     }
   }

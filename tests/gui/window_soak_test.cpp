@@ -260,11 +260,16 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   const std::vector<OpenCell> closed = JudgeClosedCells(a, before, cells_why);
   JudgeEntries(closed, boxes_before, cells_why);
   fail(cells_why);
+  // Written by the device or the other copy in this action (or a lane clicked off and on).
+  const std::set<soak::AthleteKey> written_otherwise = touched;
   std::set<int64_t> typed_on = device_rows_;
   for (const OpenCell& c : closed) {
     if (c.key == "SK" || (c.key == "REC" && IsStatusTyped(c.text))) typed_on.insert(c.id);
     if (c.node.rfind("C2", 0) != 0 || c.grid != 0) continue;
-    // An athlete his entry puts on a row brings nothing of what was set aside for him.
+    // An athlete his entry puts onto a row that held a status typed on nobody takes that one.
+    bool nobodys = false;
+    for (const soak::Slot& s : EntrySlots(before)) nobodys = nobodys || (s.id == c.id && !s.bib);
+    if (!nobodys) continue;
     Database db(file_);
     ryvale::Statement row = db.Prepare(
         "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
@@ -282,6 +287,9 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   std::string meet_why;
   CheckTheMeet(before, after, touched, meet_why);
   fail(meet_why);
+  std::string entries_why;
+  CheckEntriesFollowAthletes(closed, before, after, held_before, written_otherwise, entries_why);
+  fail(entries_why);
   ++tally_.checks["nothing set aside lost"];
   const std::string lost = LostAside(held_before, typed_on, nobodys);
   if (!lost.empty()) fail("what was set aside for " + lost + " was lost");
@@ -481,6 +489,10 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            " ENTRY 131 device; @C5000031 F0 1 REC 748-30 device; C4000016 K2 1 CHECKER 6 offon;"
            " @C4000016 K0 4 NUMBER 107 pause esc; C2000016 K0 2 ENTRY 119 device esc; C2000016 K0"
            " 1 ENTRY 117 device",
+           // Another athlete's entry typed over a disqualified runner's: the row keeps none of
+           // his status.
+           "@C4000016 K0 2.8 NUMBER 108 device; C4000016 K0 3 REC dq enter esc; C4000016 K2 1"
+           " CHECKER 5 offon; @C2000016 K0 4 ENTRY 120 wheel esc",
            // A lane clicked onto the untimed row a status typed as the time left.
            "C4000016 K0 1 NUMBER 104 pause esc; C4000016 K0 1 REC 失格 wheel;"
            " C4000016 K0 1 CHECKER 4 offon; C4000016 K0 1 CHECKER 6 offon",

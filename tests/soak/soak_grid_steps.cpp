@@ -331,6 +331,9 @@ std::string HeatKey(const Target& t) {
   return std::to_string(t.event) + "/" + std::to_string(t.round) + "/H" + std::to_string(t.heat);
 }
 
+void FollowEntries(StepRun& run, const Target& t, const std::vector<std::pair<int, Opt>>& saves,
+                   bool undo);
+
 // The heat's athletes as the step found them, for undo once the save is made.
 void KeepForUndo(StepRun& run, const Target& t, int presses = 1) {
   if (run.expect.refused || !run.expect.applied) return;
@@ -664,6 +667,7 @@ void UndoLast(StepRun& run) {
     run.expect.rebuilt.insert(std::to_string(event) + "/" + std::to_string(round));
   } else if (entries) {
     run.expect.slot_bibs = e.slot_bibs;
+    if (!e.entries_undone.empty()) FollowEntries(run, t, e.entries_undone, true);
   } else {
     // Every athlete of the heat as he was before the change.
     GiveBack(run, e.before);
@@ -840,9 +844,160 @@ std::vector<std::pair<int, std::string>> Exchanged(const MeetState& m, const Tar
   return typed;
 }
 
+// What the entries' saves of one heat give its athletes, one save after another (a bib typed
+// into a slot, or put back by an undo), as a bib typed over a row of the results does: each
+// athlete's status and remark go with him (to each row he is put on while another still shows
+// him), one coming from no row brings what the file holds aside for him or nothing, one left on no
+// row holds his aside; times stay on the rows. A bib typed over an entrant from outside the
+// master (マスタ外) that finds nobody in the event's master (and any an undo puts back there)
+// corrects his bib: the same athlete, holding what he holds under his new bib. Each row's values
+// are given, and what is held aside in the heat afterwards is noted for NoteAside.
+void FollowEntries(StepRun& run, const Target& t, const std::vector<std::pair<int, Opt>>& saves,
+                   bool undo) {
+  struct Own {
+    std::string status, remark;
+  };
+  std::map<int, Opt> slot;      // lane -> bib
+  std::map<int, bool> outside;  // lane -> the entrant is from outside the master
+  Database& db = run.op().db();
+  for (const Slot& s : run.before.slots) {
+    if (s.relay || s.event != t.event || s.round != t.round || s.heat != t.heat) continue;
+    slot[s.lane] = s.bib;
+    outside[s.lane] =
+        db.QueryInt("SELECT IFNULL([マスタ外], 0) FROM [マスタ_エントリー] WHERE [ID] = ?", s.id)
+            .value_or(0) != 0;
+  }
+  const auto in_master = [&](const Opt& bib) {
+    return bib && db.QueryInt(
+                        "SELECT 1 FROM [マスタ_競技者詳細] WHERE [マスタID] = (SELECT"
+                        " [使用マスタID] FROM [マスタ_実施競技] WHERE [ID] = ?) AND"
+                        " [ナンバー] = ? AND [無効] = 0",
+                        t.event, *bib)
+                      .has_value();
+  };
+  std::vector<int> lanes;  // the lanes of the heat's rows, in screen order
+  std::map<int, Own> row;  // by lane
+  for (const ResultRow* r : HeatRows(run.before, t.event, t.round, t.heat)) {
+    if (!r->lane) continue;
+    const AthleteKey key = TrackKey(t.event, t.round, t.heat, *r->lane);
+    const AthleteValues& v = run.before.athletes.at(key);
+    if (v.rows > 1) {
+      // One lane on two rows: not the model's to follow.
+      run.expect.rebuilt.insert(std::to_string(t.event) + "/" + std::to_string(t.round));
+      return;
+    }
+    lanes.push_back(static_cast<int>(*r->lane));
+    row[static_cast<int>(*r->lane)] = {v.status, v.remark};
+  }
+  // What the file holds aside in the heat, by bib: kept under his bib, or on a slot of no row.
+  const std::string prefix =
+      std::to_string(t.event) + "/" + std::to_string(t.round) + "/" + std::to_string(t.heat) + "/";
+  std::map<int64_t, Own> held;
+  for (const auto& [key, values] : run.model.aside) {
+    if (key.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = key.substr(prefix.size());
+    Opt bib;
+    if (rest.rfind('#', 0) == 0) {
+      bib = std::stoll(rest.substr(1));
+    } else if (const auto s = slot.find(std::stoi(rest)); s != slot.end()) {
+      bib = s->second;
+    }
+    if (bib) held[*bib] = {values.status, values.remark};
+  }
+  const auto on_rows = [&] {
+    std::map<int64_t, std::vector<int>> on;  // bib -> lanes of his rows, in screen order
+    for (const int lane : lanes)
+      if (slot[lane]) on[*slot[lane]].push_back(lane);
+    return on;
+  };
+  // His values on `rows` of `values`: those of the first with a status, else of the first.
+  const auto carried = [](const std::map<int, Own>& values, const std::vector<int>& rows,
+                          int* from) {
+    *from = rows.front();
+    for (const int lane : rows) {
+      if (!values.at(lane).status.empty()) {
+        *from = lane;
+        break;
+      }
+    }
+    return values.at(*from);
+  };
+  for (const auto& [lane, bib] : saves) {
+    const std::map<int64_t, std::vector<int>> was_on = on_rows();
+    const std::map<int, Own> row_was = row;
+    const Opt named_before = slot[lane];
+    slot[lane] = bib;
+    const std::map<int64_t, std::vector<int>> is_on = on_rows();
+    if (named_before != bib && outside[lane] && (undo || !in_master(bib))) {
+      // His bib corrected: the rows stay as they are.
+      if (named_before && bib && held.count(*named_before)) {
+        held[*bib] = held[*named_before];
+        held.erase(*named_before);
+      }
+      for (const auto& [who, now] : is_on) held.erase(who);
+      continue;
+    }
+    if (!undo) outside[lane] = false;
+    const auto holds = [](const std::vector<int>& v, int lane) {
+      return std::find(v.begin(), v.end(), lane) != v.end();
+    };
+    for (const auto& [who, now] : is_on) {
+      const auto w = was_on.find(who);
+      const std::vector<int> had = w == was_on.end() ? std::vector<int>{} : w->second;
+      if (had == now) continue;
+      std::optional<Own> own;
+      int from = 0;
+      if (!had.empty()) {
+        own = carried(row_was, had, &from);
+      } else if (const auto h = held.find(who); h != held.end()) {
+        own = h->second;
+      }
+      std::vector<int> onto;
+      for (const int l : now)
+        if (!holds(had, l)) onto.push_back(l);
+      if (onto.empty() && from != 0 && !holds(now, from) &&
+          std::none_of(now.begin(), now.end(), [&](int l) { return !row[l].status.empty(); })) {
+        onto.push_back(now.front());
+      }
+      for (const int l : onto) {
+        // A status or remark typed on a row of nobody is for whoever comes onto it.
+        const bool nobodys = l == lane ? !named_before : !slot[l];
+        if (!(nobodys && !row_was.at(l).status.empty())) row[l].status = own ? own->status : "";
+        if (!(nobodys && !row_was.at(l).remark.empty())) row[l].remark = own ? own->remark : "";
+      }
+    }
+    // A row left to nobody holds none of its athlete's.
+    if (named_before && !bib && row.count(lane)) row[lane] = {};
+    for (const auto& [who, had] : was_on) {
+      if (is_on.count(who)) continue;
+      int from = 0;
+      held[who] = carried(row_was, had, &from);
+    }
+    for (const auto& [who, now] : is_on) held.erase(who);
+  }
+  for (const int lane : lanes) {
+    const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
+    Expect::Given& g = Give(run, key);
+    g.time = run.before.athletes.at(key).time;
+    g.status = row[lane].status;
+    g.remark = row[lane].remark;
+  }
+  std::map<AthleteKey, AthleteValues> aside;
+  for (const auto& [bib, own] : held) {
+    if (own.status.empty() && own.remark.empty()) continue;
+    AthleteValues v;
+    v.status = own.status;
+    v.remark = own.remark;
+    v.rows = 1;
+    aside[prefix + "#" + std::to_string(bib)] = v;
+  }
+  run.expect.heat_aside = {prefix, aside};
+}
+
 // Entrants' bibs retyped in the entry grid, one slot after another: each slot takes another
-// competitor, and its results stay the slot's. Typing that would leave a bib in two slots of the
-// round (a step replayed on slots it was not drawn on) is not played.
+// competitor, the results stay the slot's rows', and what each athlete owns goes with him. Typing
+// that would leave a bib in two slots of the round (a step replayed on slots it was not drawn on)
+// is not played.
 void TypeEntries(StepRun& run, const Target& t) {
   const bool exchange = run.arg(3).rfind("swap:", 0) == 0;
   const auto typed = exchange ? Exchanged(run.before, t, run.arg(3)) : Pairs(run.arg(3));
@@ -879,11 +1034,20 @@ void TypeEntries(StepRun& run, const Target& t) {
     UndoEntry e;
     e.heat = HeatKey(t);
     e.presses = static_cast<int>(typed.size());
+    std::vector<std::pair<int, Opt>> saves;
+    std::map<int, Opt> now;  // lane -> bib, as the saves leave it
     for (size_t i = 0; i < typed.size(); ++i) {
       const Slot* slot = run.before.SlotOf(t.event, t.round, t.heat, typed[i].first);
+      if (!now.count(typed[i].first)) now[typed[i].first] = slot->bib;
       e.slot_bibs[ids[i]] = slot->bib;
-      run.expect.slot_bibs[ids[i]] = std::stoll(typed[i].second);
+      // An undo takes the saves back last first.
+      e.entries_undone.insert(e.entries_undone.begin(), {typed[i].first, now[typed[i].first]});
+      const int64_t bib = std::stoll(typed[i].second);
+      run.expect.slot_bibs[ids[i]] = bib;
+      saves.push_back({typed[i].first, bib});
+      now[typed[i].first] = bib;
     }
+    FollowEntries(run, t, saves, false);
     run.expect.undo = std::move(e);
   }
   for (size_t i = 0; i < typed.size(); ++i) {

@@ -456,6 +456,14 @@ void FollowSlots(std::map<AthleteKey, AthleteValues>& aside, const MeetState& be
 
 void NoteAside(RunModel& model, const Step& step, const Expect& expect, const MeetState& before,
                const MeetState& after) {
+  // What the entries' saves left held aside in their heat, by bib: FollowSlots puts each on the
+  // slot holding him.
+  if (!expect.heat_aside.first.empty() && expect.applied && !expect.refused) {
+    const std::string& heat = expect.heat_aside.first;
+    std::erase_if(model.aside,
+                  [&](const auto& held) { return held.first.compare(0, heat.size(), heat) == 0; });
+    for (const auto& [key, values] : expect.heat_aside.second) model.aside[key] = values;
+  }
   FollowSlots(model.aside, before, after);
   static const std::set<std::string> kSaves = {"time", "status", "remark", "pastestatus", "bib",
                                                "lane", "heat",   "paste",  "finetime",    "undo"};

@@ -51,7 +51,9 @@ class Rng {
 struct UndoEntry {
   std::map<AthleteKey, AthleteValues> before;
   std::map<int64_t, Opt> slot_bibs;  // entry slot [ID] -> bib, for a change of entries
-  std::string heat;                  // "event/round/Hheat"
+  // The entries' saves an undo makes, in turn: lane and the bib it puts back.
+  std::vector<std::pair<int, Opt>> entries_undone;
+  std::string heat;  // "event/round/Hheat"
   int64_t generation = 0;
   int presses = 1;  // Ctrl+Z the change takes (one per cell typed)
 };
@@ -95,6 +97,9 @@ struct Expect {
   std::set<std::string> writes;
   // The bibs entry slots must hold afterwards, by the slot's [ID].
   std::map<int64_t, Opt> slot_bibs;
+  // What the file holds aside in one heat once the step's entries are saved ("event/round/heat/"
+  // and the holds by "#bib"), for NoteAside; empty when the step changed no entry.
+  std::pair<std::string, std::map<AthleteKey, AthleteValues>> heat_aside;
   // The change the operator's undo takes back, once the step has written it.
   std::optional<UndoEntry> undo;
   // Checks the step made itself and their failure ("" when they held).

@@ -1783,14 +1783,24 @@ TEST_F(SoakRun, TheRowATypedRunnerLeftStaysWhereItStoodWhenTheResultsAreReadBack
 }
 
 // A runner taken off the rows with his 記ﾅｼ set aside, put on a row by the entries and taken
-// off again by an undo: he held nothing aside after that row, so a paste naming him brings none.
-TEST_F(SoakRun, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
+// off again by an undo: his 記ﾅｼ goes onto that row with him and aside again, so a paste naming
+// him brings it.
+TEST_F(SoakRun, WhatHeHeldAsideGoesWithHimOntoARowByTheEntriesAndBack) {
   BuildMeet(options.base);
   PlaysWhole(
       "paste@1 m100 0 1 1 CHAKU 1,104,4,10.56,|2,102,2,10.69,記ﾅｼ|2,106,6,10.88,|"
       ",105,5,11.05,棄権; lane@1 m100 0 1 2:4,1:3; entry@1 m100 0 1 4:102,2:104; undo@1; "
       "paste@1 m100 0 1 1 CHAKU 1,102,2,10.4|1,107,7,10.6|1,103,3,10.8|4,104,4,10.8|"
       "5,106,6,10.9|6,105,5,10.9|7,101,1,11.1");
+}
+
+// Two runners exchanged in the entries, each typed into the other's lane, the one typed over
+// holding 途棄: the 途棄 goes with him to his new lane, and the row he left takes back its place.
+TEST_F(SoakRun, AStatusGoesWithHisAthleteWhomTheEntriesExchange) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "receive@1 m100 0 1 1:10.54,5:10.61,6:10.80,4:10.84,7:10.88,3:11.01,2:11.02,8:11.14; "
+      "status@2 m100 0 1 4 途棄; entry@1 m100 0 1 4:102,2:104");
 }
 
 // A jumper of a tie for 1st given 失格 and cleared, after another of the tie was typed a lower

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/cp932.h"
 #include "exchange/csv_import.h"
@@ -35,6 +38,9 @@ class HeldAsideTest : public ViewsTest {
   // Heat 2's lanes 1 to 4 put on rows by the checker and typed 1st to 4th.
   void RunHeat2() {
     MakeEvent();
+    TypeHeat2();
+  }
+  void TypeHeat2() {
     ShowTrack();
     for (int lane = 1; lane <= 4; ++lane)
       views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
@@ -42,6 +48,16 @@ class HeldAsideTest : public ViewsTest {
       ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
       ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
     }
+  }
+  // Heat 2's rows holding a lane as stored, "lane:place:status " by lane.
+  std::string Heat2() {
+    std::string out;
+    Statement st = other_.Prepare(
+        "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], '-') FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL ORDER BY [レーン]");
+    st.BindAll(kEvent);
+    while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
+    return out;
   }
   // The same, lane 2 then 失格.
   void RunHeat2WithTheSecondDisqualified() {
@@ -223,6 +239,98 @@ TEST_F(HeldAsideTest, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
   EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
 }
 
+// The entries name other athletes of the master in the slots of heat 2 (lane 2 disqualified), as
+// bibs typed over rows of the results do: what each owns (status, hidden place, remark) goes with
+// him, one held aside comes onto his row with it, and the rows keep their times and the places they
+// crossed in. The entries undone, or exchanged there and back, leave the heat as it was; nothing
+// stays aside once everybody stands on a row.
+TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
+  const struct {
+    const char* what;
+    bool checker_first;  // lane 2 clicked off in the checker first, on again at the end
+    std::vector<std::pair<int, const char*>> typed;  // lane, bib
+    int undo;                                        // Ctrl+Z pressed after
+    const char* heat;                                // lane:place:status
+  } cases[] = {
+      {"299 typed over 202, undone", false, {{2, "299"}}, 1, "1:1:- 2:2:失格 3:2:- 4:3:- "},
+      {"202 and 204 exchanged", false, {{4, "202"}, {2, "204"}}, 0, "1:1:- 2:2:- 3:3:- 4:4:失格 "},
+      {"202 and 204 exchanged and back",
+       false,
+       {{4, "202"}, {2, "204"}, {4, "204"}, {2, "202"}},
+       0,
+       "1:1:- 2:2:失格 3:2:- 4:3:- "},
+      {"202 held aside, exchanged with 204 and back",
+       true,
+       {{4, "202"}, {2, "204"}, {4, "204"}, {2, "202"}},
+       0,
+       "1:1:- 2:2:失格 3:2:- 4:3:- "},
+  };
+  ASSERT_NO_FATAL_FAILURE(MakeEvent());
+  for (const auto& [bib, name] :
+       {std::pair<int, const char*>{202, "選手202"}, {204, "選手204"}, {299, "選手299"}})
+    AddPerson({bib, name, nullptr, nullptr, "西高校", nullptr, nullptr});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = NULL, [記録] = NULL,"
+        " [失格棄権] = NULL, [備考] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]) WHERE [種目ID] = ? AND [ラウンド] = 0",
+        kEvent);
+    db_.Execute("UPDATE [マスタ_エントリー] SET [マスタ外] = 0 WHERE [ナンバー] IN (202, 204)");
+    db_.Execute("DELETE FROM [保留_組外選手]");
+    ASSERT_NO_FATAL_FAILURE(TypeHeat2());
+    ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+    ASSERT_EQ(Heat2(), "1:1:- 2:2:失格 3:2:- 4:3:- ");
+    if (c.checker_first) views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+
+    ShowEntries();
+    std::map<int, int> rows;  // lane -> entry grid row
+    for (int row = G().FixedRows(); row < G().Rows(); ++row) {
+      const int bib = std::atoi(T(row, views::entry_col::kNumber).c_str());
+      if (bib / 100 == 2) rows[bib % 100] = row;
+    }
+    ASSERT_EQ(rows.size(), 8u);
+    for (const auto& [lane, bib] : c.typed) {
+      ShowEntries();
+      ASSERT_TRUE(Type(rows.at(lane), views::entry_col::kNumber, bib)) << lane << " " << bib;
+    }
+    for (int i = 0; i < c.undo; ++i) editor_->mnuEditUndo_Click();
+    ShowTrack();
+    if (c.checker_first) views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+    EXPECT_EQ(Heat2(), c.heat);
+    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手] WHERE [失格棄権] IS NOT NULL"
+                              " OR [着順] IS NOT NULL OR [備考] IS NOT NULL"),
+              0);
+    EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+  }
+}
+
+// Another athlete of the master typed over a disqualified runner's entry: the runner keeps his
+// status aside, and the athlete who comes onto the row with his time takes none of it.
+TEST_F(HeldAsideTest, AnotherAthleteTypedOverHisEntryTakesNoneOfHisStatus) {
+  ASSERT_NO_FATAL_FAILURE(RunHeat2WithTheSecondDisqualified());
+  AddPerson({299, "選手299", nullptr, nullptr, "西高校", nullptr, nullptr});
+  ShowEntries();
+  int row = G().FixedRows();
+  while (row < G().Rows() && T(row, views::entry_col::kNumber) != "202") ++row;
+  ASSERT_LT(row, G().Rows());
+  ASSERT_TRUE(Type(row, views::entry_col::kNumber, "299"));
+  ASSERT_EQ(other_.QueryText("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND"
+                             " [ラウンド] = 0 AND [組] = 2 AND [レーン] = 2",
+                             kEvent),
+            std::optional<std::string>("選手299"));
+
+  EXPECT_EQ(Heat2(), "1:1:- 2:2:- 3:3:- 4:4:- ");
+  EXPECT_EQ(other_.QueryText("SELECT IFNULL([失格棄権], '-') FROM [保留_組外選手] WHERE"
+                             " [種目ID] = ? AND [組] = 2",
+                             kEvent),
+            std::optional<std::string>("失格"));
+  EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+}
+
 // A finalist given 欠場 and taken off his row by a click on his lane in the checker: the final
 // built again by the other operator holds nothing aside of the one it replaced, so the same
 // athlete put on a row of the new final by his lane's click comes without the old final's status.
@@ -255,7 +363,8 @@ TEST_F(HeldAsideTest, AFinalBuiltAgainHoldsNothingAsideOfTheOneItReplaced) {
   const auto status_of = [&](int64_t bib) {
     return other_
         .QueryText(
-            "SELECT IFNULL(r.[失格棄権], '-') FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー]"
+            "SELECT IFNULL(r.[失格棄権], '-') FROM [マスタ_トラック記録] AS r JOIN "
+            "[マスタ_エントリー]"
             " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
             " AND e.[レーン] = r.[レーン] WHERE r.[種目ID] = ? AND r.[ラウンド] = 2"
             " AND e.[ナンバー] = ?",
