@@ -66,11 +66,12 @@ void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t h
 void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up);
 
 // Whether the place of a timed row, of nobody before a save put an athlete on it, was given up by
-// a status that left the row: a runner of another time holds it, and the file kept a status
-// leaving the row with its times as they are now. A runner without a status who left it, placed
-// beside a runner of another time as a paste places them, gave nothing up: the next runner put
-// on it stands there beside him. A file made before it kept that takes every such place for one
-// a status gave up.
+// a status that left the row: a runner of another time holds it, or none holds it nor one behind
+// it (the place, behind every runner, counts the statuses ahead of it), and the file kept a
+// status leaving the row with its times as they are now. A runner without a status who left it,
+// placed beside a runner of another time as a paste places them, gave nothing up: the next runner
+// put on it stands there beside him. A file made before it kept that takes every such place a
+// runner of another time holds for one a status gave up.
 bool PlaceGivenUp(Database& db, int64_t row_id);
 
 // A runner without a status a save put onto an untimed row of nobody that keeps the place a
