@@ -588,16 +588,27 @@ bool GiveUpUntimedPlace(Database& db, int64_t row_id) {
 }
 
 bool PlaceGivenUp(Database& db, int64_t row_id) {
+  // Behind every runner nobody holds the place a status gave up there, and it counts the
+  // statuses ahead of it: a runner put onto it takes the place after the runners'.
   const bool kept = NoteRead(db);
+  const std::string runner_at =
+      " SELECT 1 FROM [マスタ_トラック記録] AS o WHERE o.[種目ID] = r.[種目ID] AND"
+      " o.[ラウンド] = r.[ラウンド] AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND"
+      " o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = '' AND o.[着順] ";
   return db
-      .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
-                            " WHERE r.[ID] = ? AND") +
-                    BesideAnotherTime() +
-                    (kept ? " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE k.[記録ID] ="
-                            " r.[ID] AND k.[記録] IS r.[記録] AND k.[記録詳細] IS r.[記録詳細])"
-                          : "") +
-                    " LIMIT 1",
-                row_id)
+      .QueryInt(
+          std::string("SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[ID] = ? AND"
+                      " r.[記録] IS NOT NULL AND (EXISTS (SELECT 1 FROM"
+                      " [マスタ_トラック記録] AS o WHERE") +
+              BesideAnotherTime() + ")" +
+              (kept ? " OR (EXISTS (" + runner_at + "< r.[着順]) AND NOT EXISTS (" + runner_at +
+                          ">= r.[着順])))"
+                          " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE"
+                          " k.[記録ID] = r.[ID] AND k.[記録] IS r.[記録] AND"
+                          " k.[記録詳細] IS r.[記録詳細])"
+                    : std::string(")")) +
+              " LIMIT 1",
+          row_id)
       .has_value();
 }
 

@@ -45,8 +45,9 @@ namespace ryvale::ranking {
 //
 // `beside`: runners a save put onto a timed row of nobody that no status left (`PlaceGivenUp`),
 // in a place a runner holds, the tie taking a place a row behind them holds
-// (`TieCrowdsThoseBehind`): the place counts among the runners' already, so each stands there beside
-// them, and the rows behind move down as far as they must to leave the places the tie takes free.
+// (`TieCrowdsThoseBehind`): the place counts among the runners' already, so each stands there
+// beside them, and the rows behind move down as far as they must to leave the places the tie takes
+// free.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
                     std::vector<std::pair<int64_t, int64_t>>* moved = nullptr,
@@ -66,11 +67,12 @@ void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t h
 void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up);
 
 // Whether the place of a timed row, of nobody before a save put an athlete on it, was given up by
-// a status that left the row: a runner of another time holds it, and the file kept a status
-// leaving the row with its times as they are now. A runner without a status who left it, placed
-// beside a runner of another time as a paste places them, gave nothing up: the next runner put
-// on it stands there beside him. A file made before it kept that takes every such place for one
-// a status gave up.
+// a status that left the row: a runner of another time holds it, or it stands behind every
+// runner, none holding it nor one behind it (the place counts the statuses ahead), and the file
+// kept a status leaving the row with its times as they are now. A runner without a status who left
+// it, placed beside a runner of another time as a paste places them, gave nothing up: the next
+// runner put on it stands there beside him. A file made before it kept that takes every such place
+// a runner of another time holds for one a status gave up.
 bool PlaceGivenUp(Database& db, int64_t row_id);
 
 // A runner without a status a save put onto an untimed row of nobody that keeps the place a

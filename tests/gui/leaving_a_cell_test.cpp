@@ -1206,10 +1206,7 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     const char* clicks;  // the lanes clicked in the checker, in turn
     const char* heat;    // rows 1-8 as lane:place:status; empty: as before the clicks
   } cases[] = {
-      {"1 2 3 4 5 6 - -",
-       {{3, "失格"}},
-       "3 8",
-       "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
+      {"1 2 3 4 5 6 - -", {{3, "失格"}}, "3 8", "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
       {"1 2 3 4 5 6 - -", {{3, "失格"}}, "3 3", ""},
       {"1 2 3 4 5 6 - -", {{3, ""}}, "3 3", ""},
       // Two runners disqualified and clicked off, each clicked back onto the row the other left.
@@ -1264,6 +1261,13 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{1, "失格"}},
        "1 2 2 3 3",
        "2:1:- 3:1:- -:3:- 4:3:- 5:4:- 6:5:- -:6:- -:7:-"},
+      // Lane 6 disqualified behind lane 1's 失格 and clicked off leaves his row behind every
+      // runner at the place he crossed in, counting the 失格 ahead; lane 7 clicked onto it takes
+      // the place after the runners', not that one.
+      {"1 2 3 4 5 6 - -",
+       {{1, "失格"}, {6, "失格"}},
+       "6 7",
+       "1:1:失格 2:1:- 3:2:- 4:3:- 5:4:- 7:5:- -:6:- -:7:-"},
   };
   for (const auto& c : cases) {
     std::string typed;

@@ -510,6 +510,23 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            " @C5000031 F0 4 REC dnf escape esc",
            // A draw for the last place by time behind one in by time, a row of nobody timed.
            "@C4000016 K0 8 REC 2052 tab; @C2000016 K0 2.4 ENTRY 117 blind",
+           // A team clicked onto the timed row a status left behind every team, with statuses
+           // ahead, and off again; then a lane off and on in that heat.
+           "@C4000021 K0 4 LANE 7 other esc; C4000021 K0 8 REC 3387 eventdialog; "
+           "C4000021 K0 1 CHECKER 4 offon; @C4000041 K2 1 SK dq roundtab; "
+           "C4000016 K0 1 CHECKER 4 offon; @C4000021 K0 6 REC 3385 checker yes; "
+           "C4000021 K0 1 CHECKER 1 offon; C5000031 F0 3 REC x click esc; "
+           "C4000021 K0 1 LANE 3 roundtab; C4000021 K0 1 CHECKER 5 offon; "
+           "@C5000031 F0 4 REC 747+1 print; @C4000016 K2 3 REC 2007 alte esc; "
+           "@C2000021 K0 4.1 RUNNER 432 wheel esc; C4000021 K0 5 SK 棄権 click yes; "
+           "@C2000016 K0 2 ENTRY 124 eventdialog; C4000021 K0 1 CHECKER 8 offon; "
+           "C4000021 K0 5 REC 3254 checker; @C5000031 F0 1 REC dq alte esc; "
+           "C4000021 K0 1 CHECKER 6 offon; @C4000016 K0 8 SK 棄権 wheel; "
+           "C4000021 K0 1 CHECKER 8 offon; C4000021 K0 1 CHECKER 5 offon; "
+           "C4000021 K0 1 CHECKER 3 offon; C4000021 K0 1 CHECKER 1 offon",
+           // The other copy's time, slower than the one behind, on the 4th of heat 2 (places
+           // typed against the times) while the 5ths draw for the last place by time.
+           "C5000031 F0 3 REC 753 other yes",
        }) {
     Check(Parse(replay), replay);
   }

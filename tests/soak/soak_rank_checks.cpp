@@ -111,10 +111,13 @@ void CheckRanksAndQualifiers(const MeetState& m, CheckReport& report) {
         if (a == b) continue;
         // Who crossed ahead of one going on by place goes on by place too (or draws with him);
         // who crossed ahead of one drawing goes on, by place or, where the draw is for the last
-        // place by time, by time. A row of nobody between them changes neither.
+        // place by time, by time: one placed ahead in a slower time (places typed against the
+        // times) is ranked by his time there, as he is behind one in by time. A row of nobody
+        // between them changes neither.
         const bool ahead = a->heat == b->heat && a->place && b->place && *b->place < *a->place;
+        const bool slower = *b->time > *a->time;
         if (ahead && ((ByPlace(a->next) && !ByPlaceOrDraw(b->next)) ||
-                      (Draws(a->next) && !GoesOn(b->next)))) {
+                      (Draws(a->next) && !slower && !GoesOn(b->next)))) {
           wrong += " heat " + std::to_string(b->heat) + " lane " + Text(b->lane) + " placed " +
                    Text(b->place) + " stays (" + Text(b->next) + ") where " + Text(a->place) +
                    (ByPlace(a->next) ? " goes on by place;" : " draws;");

@@ -1104,6 +1104,12 @@ TEST(SoakInvariants, RanksAndCodesFollowTheRules) {
        {"1 1 1010 - 1 0", "2 2 1020 - 2 9999", "3 3 1030 - 3 999"},
        "",
        "placed 2 stays"},
+      // Places typed against the times: the 2nd, slower than the 3rd drawing for the last
+      // place by time, is ranked by his time behind the draw.
+      {"one placed ahead of a draw by time in a slower time left out",
+       {"1 1 1010 - 1 0", "2 2 1050 - 3 9999", "3 3 1030 - 2 999"},
+       "",
+       ""},
       // A row of nobody (the window soak's checker took its runner off) keeps its place.
       {"a row of nobody between two in by place",
        {"1 1 1010 - 1 0", "- 2 - - - 9999", "3 3 1030 - 2 0", "4 4 1040 - 3 9999"},
