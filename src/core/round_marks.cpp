@@ -32,6 +32,11 @@ struct Connection {
   bool drop_marks = false;
   // The COMMIT running is the commit path's own.
   bool path_commit = false;
+  // An outermost transaction is open (Began), and what stood in the TEMP table when it began: a
+  // rollback of it takes its marks away, so whatever it marked is no longer there to leave.
+  bool open = false;
+  bool maybe_marked_at_begin = false;
+  bool drop_marks_at_begin = false;
   // What the settler saw of each round before the transaction's first write to it.
   std::map<RoundKey, std::any> before;
   std::any notes;
@@ -405,6 +410,7 @@ int OnCommit(void* data) {
     ++g_left_unsettled;
     c->drop_marks = true;
   }
+  c->open = false;
   c->before.clear();
   c->known.clear();
   ++c->generation;
@@ -413,6 +419,10 @@ int OnCommit(void* data) {
 
 void OnRollback(void* data) {
   auto* c = static_cast<Connection*>(data);
+  if (std::exchange(c->open, false)) {
+    c->maybe_marked = c->maybe_marked_at_begin;
+    c->drop_marks = c->drop_marks_at_begin;
+  }
   c->before.clear();
   c->known.clear();
   ++c->generation;
@@ -566,7 +576,11 @@ void Forget() { g_forgotten.fetch_add(1, std::memory_order_relaxed); }
 
 void Began(Database& db) {
   Connection* c = db.marks();
-  if (!c || !c->drop_marks) return;
+  if (!c) return;
+  c->open = true;
+  c->maybe_marked_at_begin = c->maybe_marked;
+  c->drop_marks_at_begin = c->drop_marks;
+  if (!c->drop_marks) return;
   c->drop_marks = false;
   UnmarkAll(db);
 }
@@ -603,7 +617,10 @@ void RunCommit(Database& db) {
     if (c) c->path_commit = false;
     throw;
   }
-  if (c) c->path_commit = false;
+  if (c) {
+    c->path_commit = false;
+    c->open = false;  // a COMMIT that wrote nothing runs no commit hook
+  }
 }
 
 void AfterCommit(Database& db, std::optional<std::any> settled) {
