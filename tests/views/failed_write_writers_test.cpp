@@ -20,7 +20,9 @@
 #include <tuple>
 #include <vector>
 
+#include "core/round_marks.h"
 #include "core/transaction_lost.h"
+#include "core/update_counters.h"
 #include "maintenance/bulk_clear.h"
 #include "programme/heat_building.h"
 #include "programme/random_source.h"
@@ -212,6 +214,59 @@ TEST_P(FailedWriteWriters, LeaveTheMeetWholeAndSettledOrAsItWas) {
 
 namespace ec = views::entry_col;
 namespace rc = views::result_col;
+
+// A save left (中止) after one of its writes failed took what it had marked with it: the same
+// operator's next paste, whose update-counter check commits by itself, leaves no round marked,
+// whether it goes in or is refused because the other user has written the heats since.
+TEST_F(FailedWriteWriters, ASaveLeftOnAFailedWriteLeavesNoMarkForTheNextPaste) {
+  const auto save_qualifiers = [this] {
+    prompter_.message_answers = {MsgAnswer::kNo};
+    Dialog([](setup::EventForm& f) { f.txtPlus[0] = "1"; });
+  };
+  writes_.Arm(0, WriteFault::kIoError);
+  save_qualifiers();
+  writes_.Disarm();
+  const int count = writes_.writes();
+  ASSERT_GT(count, 0);
+  for (const bool other_wrote : {false, true}) {
+    for (const WriteFault fault : {WriteFault::kDiskFull, WriteFault::kIoError}) {
+      for (int k = 1; k <= count; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(count) +
+                     (fault == WriteFault::kDiskFull ? ", disk full" : ", I/O error") +
+                     (other_wrote ? ", the other user wrote the heats" : ""));
+        Restore();
+        ShowHeats();
+        const int row = G().FixedRows() + 3;  // 104
+        prompter_.error_boxes.clear();
+        prompter_.messages.clear();
+        prompter_.error_box_answers = {Mod0070::kLeave};
+        writes_.Arm(k, fault);
+        save_qualifiers();
+        writes_.Disarm();
+        ASSERT_TRUE(writes_.failed());
+        ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+        if (other_wrote) {
+          Transaction tx(other_);
+          Mod0130::RaiseResultCounter(other_, kEvent, 0);
+          tx.Commit();
+        }
+        prompter_.messages.clear();
+        const int64_t left_unsettled = round_marks::CommitsLeftUnsettled();
+        host_.clipboard = T(row, rc::kRec);
+        G().Select(row, rc::kRec, row, rc::kRec);
+        editor_->mnuEditPaste_Click();
+        EXPECT_EQ(round_marks::CommitsLeftUnsettled(), left_unsettled);
+        EXPECT_EQ(Unsettled(), "");
+        ASSERT_EQ(prompter_.messages.size(), other_wrote ? 1u : 0u);
+        if (other_wrote) {
+          EXPECT_NE(prompter_.messages[0].text.find("ほかのユーザによって更新されました"),
+                    std::string::npos)
+              << prompter_.messages[0].text;
+        }
+      }
+    }
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWriter, FailedWriteWriters,
