@@ -1900,6 +1900,11 @@ TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
       "heat@1 m100 0 2 3:10.41,4:10.52,6:10.56,1:10.60,2:10.63,5:10.75,7:10.84,8:10.90; "
       "build@1 m100; dialog@1 m100 plus 0 full:3:再試行; dialog@2 m100 chaku 1 io:5:再試行; "
       "dialog@1 m100 lanes 9 io:2:中止; dialog@2 m100 banhen 高校 full:1:中止",
+      // Run 89655: the save left took its marks with it, so the same operator's undo after it,
+      // whose counter check commits by itself, goes in or is refused with no round left marked.
+      "paste@2 m100 0 1 1 CHAKU 1,104,4,11.42; dialog@2 m100 lanes 10 io:5:中止; undo@2",
+      "paste@2 m100 0 1 1 CHAKU 1,104,4,11.42; dialog@2 m100 lanes 10 io:5:中止; "
+      "time@1 m100 0 1 4 11\"50; undo@2",
       "heat@1 relay 2 1 8:41.58,1:41.74,5:41.79,6:41.80,3:41.97,7:42.13,4:42.23,2:42.42; "
       "order@1 relay 2 1 6 3142; csv@1 2",
       "master@1 103 team 岡山ＡＣ; master@2 104 name 選手104改",
