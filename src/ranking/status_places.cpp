@@ -539,6 +539,15 @@ std::string BesideAnotherTime() {
          " AND IFNULL(o.[記録], -1) <> r.[記録]";
 }
 
+// A timed row (as `r`) in its place beside a timed row of nobody (as `o`) of another time, no
+// status on it: one that moved up onto the place when a status left `r` and its runner left it.
+std::string NobodyOfAnotherTimeInItsPlace() {
+  return " r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
+         " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
+         " AND o.[レーン] IS NULL AND IFNULL(o.[失格棄権], '') = '' AND o.[記録] IS NOT NULL"
+         " AND o.[記録] <> r.[記録]";
+}
+
 // An untimed row (as `r`) in a place a runner holds (as `o`).
 std::string UntimedOnARunnersPlace() {
   return std::string(" r.[記録] IS NULL AND") + kRunnerInItsPlace;
@@ -596,19 +605,20 @@ bool PlaceGivenUp(Database& db, int64_t row_id) {
       " o.[ラウンド] = r.[ラウンド] AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND"
       " o.[レーン] IS NOT NULL AND IFNULL(o.[失格棄権], '') = '' AND o.[着順] ";
   return db
-      .QueryInt(
-          std::string("SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[ID] = ? AND"
-                      " r.[記録] IS NOT NULL AND (EXISTS (SELECT 1 FROM"
-                      " [マスタ_トラック記録] AS o WHERE") +
-              BesideAnotherTime() + ")" +
-              (kept ? " OR (EXISTS (" + runner_at + "< r.[着順]) AND NOT EXISTS (" + runner_at +
-                          ">= r.[着順])))"
-                          " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE"
-                          " k.[記録ID] = r.[ID] AND k.[記録] IS r.[記録] AND"
-                          " k.[記録詳細] IS r.[記録詳細])"
-                    : std::string(")")) +
-              " LIMIT 1",
-          row_id)
+      .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r WHERE r.[ID] = ? AND"
+                            " r.[記録] IS NOT NULL AND (EXISTS (SELECT 1 FROM"
+                            " [マスタ_トラック記録] AS o WHERE") +
+                    BesideAnotherTime() + ")" +
+                    (kept ? " OR EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS o WHERE" +
+                                NobodyOfAnotherTimeInItsPlace() + ") OR (EXISTS (" + runner_at +
+                                "< r.[着順]) AND NOT EXISTS (" + runner_at +
+                                ">= r.[着順])))"
+                                " AND EXISTS (SELECT 1 FROM [保留_返上着順] AS k WHERE"
+                                " k.[記録ID] = r.[ID] AND k.[記録] IS r.[記録] AND"
+                                " k.[記録詳細] IS r.[記録詳細])"
+                          : std::string(")")) +
+                    " LIMIT 1",
+                row_id)
       .has_value();
 }
 
@@ -626,6 +636,15 @@ bool TieCrowdsThoseBehind(Database& db, int64_t row_id) {
           " AND o.[レーン] IS NOT NULL) AS h WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o"
           " WHERE o.[着順] > r.[着順] AND o.[着順] <= r.[着順] + h.n)",
           row_id)
+      .has_value();
+}
+
+bool OnARunnersPlace(Database& db, int64_t row_id) {
+  return db
+      .QueryInt(std::string("SELECT 1 FROM [マスタ_トラック記録] AS r, [マスタ_トラック記録] AS o"
+                            " WHERE r.[ID] = ? AND") +
+                    kRunnerInItsPlace + " LIMIT 1",
+                row_id)
       .has_value();
 }
 

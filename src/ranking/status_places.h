@@ -88,6 +88,9 @@ bool GiveUpUntimedPlace(Database& db, int64_t row_id);
 // row of nobody stands at, which moves down past the tie as a runner would.
 bool TieCrowdsThoseBehind(Database& db, int64_t row_id);
 
+// Whether a runner (a lane, no status) stands in the row's place beside it.
+bool OnARunnersPlace(Database& db, int64_t row_id);
+
 // For the rebuild of a file made before it kept them: every timed row of nobody in a place a
 // runner of another time holds, and every untimed one in a place a runner holds, kept as one a
 // status left, as such a file takes it.

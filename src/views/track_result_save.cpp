@@ -673,6 +673,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
             beside.push_back(r.id);
             continue;
           }
+          // A status brought onto a row of nobody standing on a runner's place hides none: the
+          // row holds no place of its own there, and taken off again it leaves the heat as it was.
+          if (!places(*it->second) && r.status && ranking::OnARunnersPlace(db, r.id)) continue;
           const bool had = places(*it->second) && it->second->status.has_value();
           if (had != r.status.has_value()) (had ? lost : gained).push_back(r.id);
         }

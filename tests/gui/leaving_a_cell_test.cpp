@@ -1255,12 +1255,19 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        "6 7 7",
        "1:1:- 2:2:- 3:3:- 4:4:- 5:5:- -:6:- -:7:- -:8:-"},
       // Lane 1 disqualified and clicked off, lane 2 off and onto lane 1's row, lane 3 off and
-      // onto lane 2's (moved up beside lane 1's when the 失格 came): beside lane 2, a tie, the
-      // row of nobody lane 3 left moved down past it and no row behind the runners moved.
+      // onto lane 2's (moved up onto lane 1's place when the 失格 came): lane 2 takes back the
+      // place lane 1's 45.10 crossed in, the row lane 2 left moving down behind him, and lane 3
+      // on it comes 2nd by its 45.20, never beside lane 2's 45.10; no row behind them moved.
       {"1 2 3 4 5 6 - -",
        {{1, "失格"}},
        "1 2 2 3 3",
-       "2:1:- 3:1:- -:3:- 4:3:- 5:4:- 6:5:- -:6:- -:7:-"},
+       "2:1:- 3:2:- -:2:- 4:3:- 5:4:- 6:5:- -:6:- -:7:-"},
+      // Lane 5 disqualified, clicked off and on onto the row of nobody standing in lane 3's
+      // place: his 失格 hides no place there, and nobody moves.
+      {"1 2 -/3/4530 3/3/4540 4/4/4550 5/5/4560 - -",
+       {{6, "失格"}},
+       "5 5",
+       "1:1:- 2:2:- 5:3:失格 3:3:- 4:4:- -:5:- -:5:- -:6:-"},
       // Lane 6 disqualified behind lane 1's 失格 and clicked off leaves his row behind every
       // runner at the place he crossed in, counting the 失格 ahead; lane 7 clicked onto it takes
       // the place after the runners', not that one.

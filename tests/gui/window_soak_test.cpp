@@ -527,6 +527,14 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // The other copy's time, slower than the one behind, on the 4th of heat 2 (places
            // typed against the times) while the 5ths draw for the last place by time.
            "C5000031 F0 3 REC 753 other yes",
+           // Lanes of the 200m's 決勝 clicked off and on among rows of nobody that runners
+           // without a status left on places a status gave up.
+           "@C4000016 K0 2.4 REC 2352 other; C2000021 K0 4 RUNNER 478 no3 esc; C2000016 K0 4"
+           " ENTRY 125 altmenu yes; @C5000051 F0 3 REC 4966 device; @C4000016 K0 2.2 SK 欠場"
+           " device; @C4000021 K0 3 REC 3365 device yes; C4000016 K2 4 SK 棄権 checker esc;"
+           " C4000016 K2 1 CHECKER 4 offon; C4000016 K2 1 CHECKER 5 offon; C4000016 K2 7 NUMBER"
+           " 101 tab yes; C4000016 K2 1 CHECKER 4 offon; C4000016 K2 1 CHECKER 7 offon;"
+           " C4000016 K2 1 CHECKER 4 offon",
        }) {
     Check(Parse(replay), replay);
   }
