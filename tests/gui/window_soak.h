@@ -176,6 +176,8 @@ struct OpenCell {
   std::string before;  // the stored value when it opened
   size_t boxes = 0;    // the boxes shown before it opened
   std::string text;    // as it closed
+  // What it stored as it was finished, read then: a lane clicked off and on next may move it.
+  std::optional<std::string> stored;
   bool escape = false;
   bool closed = false;
 };

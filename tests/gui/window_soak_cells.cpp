@@ -245,7 +245,7 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
                         c.newer, EventOfNode(c.node))
               .value_or(0);
     }
-    const std::string now = Stored(cell);
+    const std::string now = c.stored ? *c.stored : Stored(cell);
     if (c.escape) {
       ++tally_.checks["Escape stores nothing"];
       if (now != c.before) {

@@ -535,6 +535,10 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            " C4000016 K2 1 CHECKER 4 offon; C4000016 K2 1 CHECKER 5 offon; C4000016 K2 7 NUMBER"
            " 101 tab yes; C4000016 K2 1 CHECKER 4 offon; C4000016 K2 1 CHECKER 7 offon;"
            " C4000016 K2 1 CHECKER 4 offon",
+           // A bib left open, finished by the checker's lane clicked off and on: that lane
+           // moves to the first free row after the Enter stored it.
+           "@C4000016 K2 7 NUMBER 109 enter; @C2000021 K0 4.2 RUNNER 424 no0 esc; C4000016 K2 1"
+           " CHECKER 1 offon",
        }) {
     Check(Parse(replay), replay);
   }
