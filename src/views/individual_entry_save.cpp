@@ -81,6 +81,7 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
     // bib from now on.
     bool bib_corrected = false;
     const std::string who_before = rec.IsNew() ? std::string() : EntryAthlete(db, rec.Id());
+    const bool stored_outside = !rec.IsNew() && rec.GetInt("マスタ外").value_or(0) != 0;
 
     // Each of the six competitor cells into its own field, as the grid now shows them.
     const auto store_competitor = [&] {
@@ -123,6 +124,10 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
         } else {
           bib_corrected = changed;
         }
+      } else if (field == "ナンバー" && undo) {
+        // A whole row written back: a bib corrected over an entrant from outside the master goes
+        // back as one too, the same athlete on the same row.
+        bib_corrected = changed && stored_outside;
       } else if (!undo && changed &&
                  (pool ? c >= s.first_comp_col : field != "集計部門" && field != "参考記録")) {
         g.SetTextMatrix(r, out_col, "×");
