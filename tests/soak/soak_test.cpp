@@ -1809,6 +1809,24 @@ TEST_F(SoakRun, AStatusGoesWithHisAthleteWhomTheEntriesExchange) {
       "status@2 m100 0 1 4 途棄; entry@1 m100 0 1 4:102,2:104");
 }
 
+// Entrants from outside the master exchanged by their bibs (each bib corrected, the rows stay),
+// then undone: each bib goes back as a correction too, and the remark or 欠場 stays on its row
+// (runs 120009 and 120011).
+TEST_F(SoakRun, AnExchangeOfEntrantsFromOutsideTheMasterUndoneLeavesEachOnHisRow) {
+  BuildMeet(options.base);
+  PlaysWhole({
+      "mark5@2 m100 0 2 1:11.46,3::DQ,5:11.60,6:11.62,7:11.72,2::DNF,4:11.73,8:11.83; "
+      "remark@1 m100 0 2 7 参考記録; entry@1 m100 0 2 swap:8:7; undo@1",
+      "entry@1 m100 0 1 swap:7:1; entrycsv@1 m100 swap:1:8:6; "
+      "mark5@1 m100 0 1 3:11.05,4:11.09,5:11.10,6:11.21,7:11.36,2:11.47,1:11.57,8:11.71; "
+      "move@2 nans m100 0 1 3>1+7,4>3+7,5>5,6>7+7,7>6+5,2>2,1>8,8>4+2; "
+      "move@1 federation m100 0 1 6>5,8>4,7>7,3>6,2>8+7,5>1+1,4>3,1>2+2; "
+      "entrycsv@1 m100 drop:2:8; paste@1 m100 0 1 1 CHAKU 1,104,6,10秒3,|2,108,7,10″4,途棄|"
+      "3,101,5,10.5,dns|4,106,3,0′10″7,|5,107,4,0分10秒8,|6,102,8,10.8,; "
+      "entry@2 m100 0 1 swap:1:5; undo@2",
+  });
+}
+
 // A jumper of a tie for 1st given 失格 and cleared, after another of the tie was typed a lower
 // mark since the ranking: the lower mark moves behind the tie of two (1 1 3).
 TEST_F(SoakRun, AJumperBackBesideATieMovesALowerMarkLeftBesideItBehindTheTie) {

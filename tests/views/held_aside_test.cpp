@@ -243,7 +243,8 @@ TEST_F(HeldAsideTest, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
 // bibs typed over rows of the results do: what each owns (status, hidden place, remark) goes with
 // him, one held aside comes onto his row with it, and the rows keep their times and the places they
 // crossed in. The entries undone, or exchanged there and back, leave the heat as it was; nothing
-// stays aside once everybody stands on a row.
+// stays aside once everybody stands on a row. Entrants from outside the master exchanged by bibs
+// the master does not hold are the same athletes, corrected, there and by the undo.
 TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
   const struct {
     const char* what;
@@ -251,6 +252,7 @@ TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
     std::vector<std::pair<int, const char*>> typed;  // lane, bib
     int undo;                                        // Ctrl+Z pressed after
     const char* heat;                                // lane:place:status
+    int disqualified = 2;                            // the lane given 失格 first
   } cases[] = {
       {"299 typed over 202, undone", false, {{2, "299"}}, 1, "1:1:- 2:2:失格 3:2:- 4:3:- "},
       {"202 and 204 exchanged", false, {{4, "202"}, {2, "204"}}, 0, "1:1:- 2:2:- 3:3:- 4:4:失格 "},
@@ -264,6 +266,13 @@ TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
        {{4, "202"}, {2, "204"}, {4, "204"}, {2, "202"}},
        0,
        "1:1:- 2:2:失格 3:2:- 4:3:- "},
+      // Neither in the master: each bib corrected, and back by the undo, the rows staying.
+      {"201 and 203 from outside the master exchanged, undone",
+       false,
+       {{1, "203"}, {3, "201"}},
+       2,
+       "1:1:- 2:2:- 3:3:失格 4:3:- ",
+       3},
   };
   ASSERT_NO_FATAL_FAILURE(MakeEvent());
   for (const auto& [bib, name] :
@@ -282,8 +291,8 @@ TEST_F(HeldAsideTest, EntriesNamingOtherAthletesMoveWhatEachOwns) {
     db_.Execute("UPDATE [マスタ_エントリー] SET [マスタ外] = 0 WHERE [ナンバー] IN (202, 204)");
     db_.Execute("DELETE FROM [保留_組外選手]");
     ASSERT_NO_FATAL_FAILURE(TypeHeat2());
-    ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
-    ASSERT_EQ(Heat2(), "1:1:- 2:2:失格 3:2:- 4:3:- ");
+    ASSERT_TRUE(Type(kHeat2 + c.disqualified - 1, rc::kStatus, "失格"));
+    ASSERT_EQ(Heat2(), c.disqualified == 2 ? "1:1:- 2:2:失格 3:2:- 4:3:- " : c.heat);
     if (c.checker_first) views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
 
     ShowEntries();
