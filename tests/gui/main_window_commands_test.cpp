@@ -981,23 +981,28 @@ TEST_F(MainWindowTest, ResultsOfARoundWithoutResultsAreNeitherPrintedNorPreviewe
   w->close();
 }
 
+// The batch set to check the round and build the next one, nothing else; the operator's settings
+// put back however the test ends.
+struct BatchBuildsTheNextRound {
+  ryvale::BatchSettingsData saved = ryvale::BatchSettings;
+  BatchBuildsTheNextRound() {
+    ryvale::BatchSettings = {};
+    ryvale::BatchSettings.RecPrt = 0;
+    ryvale::BatchSettings.Flag = 1;
+    ryvale::BatchSettings.Banhen = 1;
+  }
+  ~BatchBuildsTheNextRound() { ryvale::BatchSettings = saved; }
+};
+
 // 一括処理 on the heats of a 100m builds its final unasked while the final is empty. Once the final
 // holds results, a heat result corrected and the batch run again to reprint: it asks as
 // 自動番組編成 asks (keys typed ahead of the box are not its answer), No keeps the final with its
 // results and wind, Yes builds it again and it is no longer marked recorded.
 TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
-  const fs::path file = MeetWithHeatRun();
   ryvale::test::ScriptedPrompter prompter;
-  auto w = OpenExpanded(file);
-  ClickNode(*w, "C2000015");
-  ASSERT_GT(w->tabRound->count(), 1);
-  w->tabRound->setCurrentIndex(0);
-  Settle();
-  const ryvale::BatchSettingsData saved = ryvale::BatchSettings;
-  ryvale::BatchSettings = {};
-  ryvale::BatchSettings.RecPrt = 0;
-  ryvale::BatchSettings.Flag = 1;
-  ryvale::BatchSettings.Banhen = 1;
+  auto w = OpenExpanded(MeetWithHeatRun());
+  ShowHeatsOfThe100m(*w);
+  const BatchBuildsTheNextRound batch_settings;
   auto& db = ryvale::CompetitionDb;
   auto final_rows = [&] {
     return db
@@ -1056,7 +1061,6 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   prompter.message_answers = {ryvale::MsgAnswer::kYes};
   batch->trigger();
   Settle();
-  ryvale::BatchSettings = saved;
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, question);
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
@@ -1077,24 +1081,17 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
 // A heat's results taken away after its final was built: the batch, like 自動番組編成, says nobody
 // goes on and keeps the final as built rather than empty it.
 TEST_F(MainWindowTest, TheBatchKeepsABuiltFinalNobodyGoesOnTo) {
-  const fs::path file = MeetWithHeatRun();
   ryvale::test::ScriptedPrompter prompter;
-  auto w = OpenExpanded(file);
-  ClickNode(*w, "C2000015");
-  ASSERT_GT(w->tabRound->count(), 1);
-  w->tabRound->setCurrentIndex(0);
-  Settle();
-  const ryvale::BatchSettingsData saved = ryvale::BatchSettings;
-  ryvale::BatchSettings = {};
-  ryvale::BatchSettings.RecPrt = 0;
-  ryvale::BatchSettings.Flag = 1;
-  ryvale::BatchSettings.Banhen = 1;
+  auto w = OpenExpanded(MeetWithHeatRun());
+  ShowHeatsOfThe100m(*w);
+  const BatchBuildsTheNextRound batch_settings;
   auto& db = ryvale::CompetitionDb;
   auto in_final = [&] {
-    return db.QueryText(
-                 "SELECT GROUP_CONCAT([ナンバー], ' ') FROM (SELECT [ナンバー] FROM"
-                 " [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 2 AND [ナンバー]"
-                 " IS NOT NULL ORDER BY [ナンバー])")
+    return db
+        .QueryText(
+            "SELECT GROUP_CONCAT([ナンバー], ' ') FROM (SELECT [ナンバー] FROM"
+            " [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 2 AND [ナンバー]"
+            " IS NOT NULL ORDER BY [ナンバー])")
         .value_or("");
   };
   QAction* batch = w->Commands().Button("一括処理実行");
@@ -1111,7 +1108,6 @@ TEST_F(MainWindowTest, TheBatchKeepsABuiltFinalNobodyGoesOnTo) {
   // the missing times.
   w->Banhen(15, 0);
   Settle();
-  ryvale::BatchSettings = saved;
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_NE(prompter.messages[0].text.find("自動番組編成を行いませんでした"), std::string::npos)
       << prompter.messages[0].text;

@@ -170,6 +170,14 @@ class MainWindowTest : public ::testing::Test {
     return file;
   }
 
+  // The heats of MeetWithHeatRun's 100m on screen.
+  static void ShowHeatsOfThe100m(Frm0000& w) {
+    ClickNode(w, "C2000015");
+    ASSERT_GT(w.tabRound->count(), 1);
+    w.tabRound->setCurrentIndex(0);
+    Settle();
+  }
+
   // The command `name`, which must be built, after a click on the node `key`.
   static QAction* BuiltCommandOn(Frm0000& w, const char* name, const char* key) {
     QAction* command = w.Commands().Item(name);
