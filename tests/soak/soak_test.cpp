@@ -1926,6 +1926,10 @@ TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
       "heat@1 relay 2 1 8:41.58,1:41.74,5:41.79,6:41.80,3:41.97,7:42.13,4:42.23,2:42.42; "
       "order@1 relay 2 1 6 3142; csv@1 2",
       "master@1 103 team 岡山ＡＣ; master@2 104 name 選手104改",
+      // Run 140043: the 県出場＋ list copies the name too, so the other operator's page after it
+      // writes nothing.
+      "prefecture@1 12 yes; nans@2 m100 0 2 5:10.16,8:10.29,6:10.40,7:10.44,2::DNF,4:10.48,"
+      "3:10.58,1:10.71; build@2 m100 no; master@1 114 name 選手114改; output@2 web 0",
       // Ten lanes in the final, then a draw of eight: not played, the ninth lane keeps its runner.
       "receive@1 m100 0 1 5:10.73,1:10.81,2:10.99,8:11.11,3:11.12,6:11.17,7:11.20,4:11.20; "
       "entry@1 m100 0 2 8:119; dialog@1 m100 lanes 10 save; "

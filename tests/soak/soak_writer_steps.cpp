@@ -366,7 +366,8 @@ void BulkClear(StepRun& run) {
 }
 
 // master@op BIB COLUMN TEXT: the competitor of BIB corrected in the competitor master's view
-// (COLUMN "name" or "team"), then the entries of every track round looked at, which copy him.
+// (COLUMN "name" or "team"), then the entries of every track round and the 県出場＋ list looked at,
+// which copy him.
 void CorrectCompetitor(StepRun& run) {
   Operator& op = run.op();
   const std::optional<int64_t> id = op.db().QueryInt(
@@ -388,6 +389,12 @@ void CorrectCompetitor(StepRun& run) {
     WritesTheEvent(run, event);
     for (int r = 0; r < 3; ++r) {
       if (run.before.events.at(event).heats[r] > 0) op.ShowEntries(event, "K" + std::to_string(r));
+    }
+    // The 県出場＋ list copies him too, once it is built.
+    if (op.db().QueryInt("SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
+                         " AND [ナンバー] IS NOT NULL LIMIT 1",
+                         event)) {
+      op.ShowEntries(event, "K9");
     }
   }
   run.view() = OperatorModel{};
