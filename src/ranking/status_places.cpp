@@ -36,6 +36,9 @@ struct HeatRow {
   // Its hidden place was its own alone when it took its status: a runner of its time holding
   // it now moved up onto it, and is no tie of his.
   bool alone = false;
+  // A runner put onto a row of nobody a status left ([保留_返上着順]): the place was given up by
+  // that status alone, so no runner of another time holding it now shared it.
+  bool left_by_status = false;
   std::optional<int64_t> time, finer, lane;
 };
 
@@ -84,6 +87,17 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.lost = !nobodys && (lost.count(r.id) > 0 || r.beside);
     r.placeless = r.lost || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
+  }
+  // Read as `PlaceGivenUp` reads it: the note holds for the row's times as they are now.
+  if (schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15)) {
+    Statement left = db.Prepare(
+        "SELECT 1 FROM [保留_返上着順] WHERE [記録ID] = ? AND [記録] IS ? AND [記録詳細] IS ?");
+    for (HeatRow& r : rows) {
+      if (!r.lost || r.nobody) continue;
+      left.Reset();
+      left.BindAll(r.id, r.time, r.finer);
+      r.left_by_status = left.Step();
+    }
   }
   if (!schema::Keeps(db, schema::LaterPart::kAloneHiddenPlace)) return rows;
   // Kept for the athlete (his lane), place and times it was written for: a row written over
@@ -290,10 +304,11 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     if (!placed(r)) continue;
     if (r.place == place) {
       ++holders;
-      // A faster one was not behind him: the place was theirs together, as given. One of his
-      // time is beside him unless the place was his alone.
-      tied = tied || (!alone && TiedOn(r, row)) || (r.time && row.time && Faster(r, row)) ||
-             row.beside;
+      // A faster one was not behind him: the place was theirs together, as given, unless a status
+      // left the row with its athlete (the faster one moved up onto it). One of his time is
+      // beside him unless the place was his alone.
+      tied = tied || (!alone && TiedOn(r, row)) ||
+             (!row.left_by_status && r.time && row.time && Faster(r, row)) || row.beside;
     }
     if (r.place < place) ++ahead;
     if (r.place >= place) behind_all = false;
