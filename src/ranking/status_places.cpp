@@ -554,13 +554,14 @@ std::string BesideAnotherTime() {
          " AND IFNULL(o.[記録], -1) <> r.[記録]";
 }
 
-// A timed row (as `r`) in its place beside a timed row of nobody (as `o`) of another time, no
-// status on it: one that moved up onto the place when a status left `r` and its runner left it.
+// A timed row (as `r`) in its place beside a row of nobody (as `o`) of another time or of none,
+// no status on it: one that moved up onto the place when a status left `r` (its runner gone, or
+// an empty row behind).
 std::string NobodyOfAnotherTimeInItsPlace() {
   return " r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
          " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
-         " AND o.[レーン] IS NULL AND IFNULL(o.[失格棄権], '') = '' AND o.[記録] IS NOT NULL"
-         " AND o.[記録] <> r.[記録]";
+         " AND o.[レーン] IS NULL AND IFNULL(o.[失格棄権], '') = ''"
+         " AND IFNULL(o.[記録], -1) <> r.[記録]";
 }
 
 // An untimed row (as `r`) in a place a runner holds (as `o`).

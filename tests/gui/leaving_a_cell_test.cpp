@@ -1282,6 +1282,13 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{3, "失格"}},
        "3 7",
        "1:1:- 2:2:- 7:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
+      // 失格 typed on a timed row of nobody in 1st; lane 3 clicked onto it takes the 失格 and,
+      // clicked off, leaves the place given up, the empty rows behind moved up onto it. Lane 6
+      // clicked off and onto that row takes the 1st back, the empty rows moving down again.
+      {"-/1/4510 - - - 6 - - -",
+       {{1, "失格"}},
+       "3 3 6 6",
+       "6:1:- -:2:- -:3:- -:4:- -:5:- -:6:- -:7:- -:8:-"},
   };
   for (const auto& c : cases) {
     std::string typed;
