@@ -475,8 +475,6 @@ bool WalHeaderWithoutLog(const std::filesystem::path& path) {
   return !std::filesystem::exists(path.string() + "-wal", ec);
 }
 
-// The URI of a kInspect connection; every byte outside the unreserved set is %-escaped, so that
-// "?", "#" and "%" in a file name stay part of the name.
 // SQLite counts every allocation it makes under a lock of its own for sqlite3_memory_used, which
 // the program never asks: a row write that runs the marking triggers makes dozens. Set before
 // SQLite starts; where something started it first, it keeps counting.
@@ -485,6 +483,8 @@ bool MemoryCountedOff() {
   return off;
 }
 
+// The URI of a kInspect connection; every byte outside the unreserved set is %-escaped, so that
+// "?", "#" and "%" in a file name stay part of the name.
 std::string InspectUri(const std::filesystem::path& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file:";
