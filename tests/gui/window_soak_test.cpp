@@ -539,6 +539,13 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // moves to the first free row after the Enter stored it.
            "@C4000016 K2 7 NUMBER 109 enter; @C2000021 K0 4.2 RUNNER 424 no0 esc; C4000016 K2 1"
            " CHECKER 1 offon",
+           // A relay time left open by the competitor list window, saved by the explorer's click
+           // on the 200m, then the device sending that relay heat again: the heat stands as sent.
+           "@C4000021 K0 6 LANE 6 device esc; C2000016 K0 4 ENTRY 139 device; @C5000051 F0 3 REC"
+           " 棄権 device esc; C4000016 K0 2.2 NUMBER 108 device yes; @C5000031 F0 1 REC 欠場"
+           " device; C2000016 K0 5 ENTRY 123 device esc; C4000016 K2 1 REC 棄権 device esc;"
+           " @C5000051 F0 1 REC 5763 device; C2000021 K0 6.4 RUNNER 413 list; C4000021 K0 4 REC"
+           " 3405 list; C4000016 K0 2.5 SK nm device",
        }) {
     Check(Parse(replay), replay);
   }
