@@ -546,6 +546,10 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            " device; C2000016 K0 5 ENTRY 123 device esc; C4000016 K2 1 REC 棄権 device esc;"
            " @C5000051 F0 1 REC 5763 device; C2000021 K0 6.4 RUNNER 413 list; C4000021 K0 4 REC"
            " 3405 list; C4000016 K0 2.5 SK nm device",
+           // The road race's bib typed over the one its row shows as the device's heat puts
+           // another runner there: named.
+           "C4000016 K0 1 REC 2050 device; C4000016 K0 2 REC 2060 device; C4000016 K2 1 REC"
+           " 2070 device; C4000021 K0 1 REC 3300 device; C4000041 K2 1 NUMBER 201 device",
        }) {
     Check(Parse(replay), replay);
   }
