@@ -550,6 +550,11 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // another runner there: named.
            "C4000016 K0 1 REC 2050 device; C4000016 K0 2 REC 2060 device; C4000016 K2 1 REC"
            " 2070 device; C4000021 K0 1 REC 3300 device; C4000041 K2 1 NUMBER 201 device",
+           // An entry left open by the competitor list window, saved by the explorer's click,
+           // then a status typed onto the row of the athlete it named.
+           "C4000016 K2 6 REC 欠場 device; C4000021 K0 6 REC 3252 device; @C4000041 K2 3 REC"
+           " 14824 list; C4000016 K0 2.5 SK 欠場 wheel; C2000016 K0 2.2 ENTRY 129 list yes;"
+           " C4000016 K0 2.5 SK dns wheel",
        }) {
     Check(Parse(replay), replay);
   }
