@@ -360,7 +360,7 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw, bool se
     const GridModel& g = grids_[grid];
     const EditBlockCells& b = EditBlock.at(grid);
     if (g.EditorOpen() && b.Row < g.Rows() && b.Col < g.Cols() &&
-        g.EditText() != g.TextMatrix(b.Row, b.Col)) {
+        (g.EditTyped() || g.EditText() != g.TextMatrix(b.Row, b.Col))) {
       typed[grid] = g.EditText();
     }
   }

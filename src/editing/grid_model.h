@@ -173,7 +173,13 @@ class GridModel {
   // ---- the cell editor (kept by the view) ------------------------------------------------------
   bool EditorOpen() const { return editor_open_; }
   const std::string& EditText() const { return edit_text_; }
-  void SetEditorOpen(bool open) { editor_open_ = open; }
+  void SetEditorOpen(bool open) {
+    editor_open_ = open;
+    edit_typed_ = false;
+  }
+  // Keys typed into the open editor: an entry even where it is the very text the cell shows.
+  bool EditTyped() const { return edit_typed_; }
+  void NoteEditTyped() { edit_typed_ = true; }
   // A changed text is passed on to the open editor widget.
   void SetEditText(std::string_view text);
 
@@ -221,6 +227,7 @@ class GridModel {
   int row_ = 0, col_ = 0, row_sel_ = 0, col_sel_ = 0;
   int top_row_ = 0;
   bool editor_open_ = false;
+  bool edit_typed_ = false;
   std::string edit_text_;
   bool redraw_ = true;
   bool pending_layout_ = false;

@@ -320,44 +320,64 @@ TEST_F(TrackResultWindowTest, ATimeARefusedJournalKeptFromTheMeetIsPutBack) {
   EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] = 1050"), 1);
 }
 
-// A block arrives while the receiving operator has "1099" open in a cell of heat 1: the redraw
-// closes the editor, and the message a refused save shows names what was typed.
+// A block arrives while the receiving operator has an entry open in a cell of heat 1: the redraw
+// closes the editor, and the message a refused save shows names what was typed, also where it is
+// the very text the cell showed (the block then puts another runner on that place).
 TEST_F(TrackResultWindowTest, TextTypedWhenABlockArrivesIsNamed) {
-  int master = -1, slave = -1;
-  ASSERT_NO_FATAL_FAILURE(PhotoFinishPort(master, slave));
-  ryvale::test::ScriptedPrompter prompter;
-  auto w = Open();
-  Select(*w, "C4000015");
-  w->Commands().Item("mnuHanteiOnline")->trigger();
-  Settle();
-  ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
-  ryvale::gui::GridView* v = w->vsgGrid0;
-  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
-  v->setFocus();
-  v->setCurrentIndex(v->IndexOf(5 + 2, 7));
-  ryvale::test::SendKey(v, '1', "1");
-  QWidget* editor = v->OpenEditor();
-  ASSERT_NE(editor, nullptr);
-  for (char c : std::string("099")) ryvale::test::SendKey(editor, c, QString(QChar(c)));
-  ASSERT_EQ(g.EditText(), "1099");
-  ASSERT_TRUE(Receive(*w, master, "S\r\nW,+0.2\r\nR,1,4,,10.61\r\nR,2,3,,10.70\r\nE,2\r\n", [] {
-    return ryvale::CompetitionDb.QueryText(
-               "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 15") == "31";
-  }));
-  EXPECT_EQ(g.TextMatrix(5, 7), "10.61");
-  ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(
-      prompter.messages[0].text,
-      "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: 1099");
-  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
-  // The keyboard is on the grid, the cursor on the cell typed into, for the entry typed again.
-  EXPECT_EQ(QApplication::focusWidget(), v);
-  EXPECT_EQ(g.Row(), 5 + 2);
-  EXPECT_EQ(g.Col(), 7);
-  w->Commands().Item("mnuHanteiOffline")->trigger();
-  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
-  close(slave);
-  close(master);
+  namespace rc = ryvale::views::result_col;
+  const struct Case {
+    int col;
+    const char* typed;
+  } cases[] = {
+      {rc::kRec, "1099"},    // over 10.75
+      {rc::kNumber, "105"},  // the bib the row shows, typed over it
+  };
+  const fs::path before = dir_.path() / "before.qrl";
+  fs::copy_file(file_, before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ryvale::app::DBDisConnect();
+    fs::copy_file(before, file_, fs::copy_options::overwrite_existing);
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(PhotoFinishPort(master, slave));
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = Open();
+    Select(*w, "C4000015");
+    w->Commands().Item("mnuHanteiOnline")->trigger();
+    Settle();
+    ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+    ASSERT_EQ(g.TextMatrix(5 + 2, rc::kNumber), "105");
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(5 + 2, c.col));
+    ryvale::test::SendKey(v, c.typed[0], QString(QChar(c.typed[0])));
+    QWidget* editor = v->OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const char* k = c.typed + 1; *k; ++k)
+      ryvale::test::SendKey(editor, *k, QString(QChar(*k)));
+    ASSERT_EQ(g.EditText(), c.typed);
+    ASSERT_TRUE(Receive(*w, master, "S\r\nW,+0.2\r\nR,1,4,,10.61\r\nR,2,3,,10.70\r\nE,2\r\n", [] {
+      return ryvale::CompetitionDb.QueryText(
+                 "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 15") == "31";
+    }));
+    EXPECT_EQ(g.TextMatrix(5, rc::kRec), "10.61");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              std::string("この種目のデータは判定機から受信した記録で更新されました\n\n"
+                          "保存されなかった入力: ") +
+                  c.typed);
+    EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
+    // The keyboard is on the grid, the cursor on the cell typed into, for the entry typed again.
+    EXPECT_EQ(QApplication::focusWidget(), v);
+    EXPECT_EQ(g.Row(), 5 + 2);
+    EXPECT_EQ(g.Col(), c.col);
+    w->Commands().Item("mnuHanteiOffline")->trigger();
+    EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+    w.reset();
+    close(slave);
+    close(master);
+  }
 }
 
 // The heat arrives while the receiving operator reads the box about a bib refused in it: the grid

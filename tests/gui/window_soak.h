@@ -210,6 +210,9 @@ class WindowSoak : public MeetWindowTest {
   // the row it was typed on, or a box named it as typed; no cell closes with two entries joined.
   std::vector<OpenCell> JudgeClosedCells(const Action& a, const soak::MeetState& before,
                                          std::string& why);
+  // The cells closed so far in the action are judged on what they store now: a writer next (the
+  // checker's clicks, the device's heat, the other copy's save) may write over those very rows.
+  void KeepWhatClosedCellsStored();
   // Every entry the action typed reached a cell whole, or a box named it.
   void JudgeEntries(const std::vector<OpenCell>& closed, size_t boxes_before, std::string& why);
   // Types an entry where the keyboard is, noting it among the entries typed.

@@ -322,6 +322,12 @@ std::vector<OpenCell> WindowSoak::JudgeClosedCells(const Action& a, const soak::
   return cells;
 }
 
+void WindowSoak::KeepWhatClosedCellsStored() {
+  for (OpenCell& c : watch_->closed) {
+    if (c.id && !c.stored) c.stored = Stored(c);
+  }
+}
+
 void WindowSoak::TypeEntry(KeyQueue& keys, const std::string& text, const std::string& then) {
   if (text.empty()) return;
   entries_.push_back(text);

@@ -38,9 +38,7 @@ bool WindowSoak::OffAndOn(Frm0000& w, const Action& a, std::set<soak::AthleteKey
     KeyQueue::Drain();
     Settle();
     // Judged on what the Enter stored: the clicks below may then move that very lane.
-    for (OpenCell& c : watch_->closed) {
-      if (c.id) c.stored = Stored(c);
-    }
+    KeepWhatClosedCellsStored();
   }
   const int event = EventOfNode(a.Node());
   const int round = RoundOfTab(a.tab);

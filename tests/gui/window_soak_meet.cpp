@@ -274,6 +274,19 @@ void WindowSoak::CheckEntriesFollowAthletes(const std::vector<OpenCell>& closed,
       continue;
     const soak::AthleteKey key = soak::TrackKey(is->event, is->round, is->heat, is->lane);
     if (written.count(key)) continue;
+    // A status the action typed onto his row after the entry is his own: judged as typed.
+    bool status_typed = false;
+    for (auto t_at = closed.begin() + (&c - closed.data()) + 1; t_at != closed.end(); ++t_at) {
+      const OpenCell& t = *t_at;
+      if (t.node.rfind("C4", 0) != 0 || t.grid != 0 || t.escape ||
+          !(t.key == "SK" || (t.key == "REC" && IsStatusTyped(t.text))))
+        continue;
+      for (const soak::ResultRow& r : after.results)
+        status_typed =
+            status_typed || (r.id == t.id && r.event == is->event && r.round == is->round &&
+                             r.heat == is->heat && r.lane && *r.lane == is->lane);
+    }
+    if (status_typed) continue;
     const auto row_before = before.athletes.find(key);
     const auto row_after = after.athletes.find(key);
     if (row_before == before.athletes.end() || row_after == after.athletes.end() ||

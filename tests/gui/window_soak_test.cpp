@@ -544,6 +544,22 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            "@C4000016 K2 1 REC 2021 altmenu yes; C5000031 F0 3 REC 631 enter; C4000016 K2 1 SK"
            " 失格 f6; C4000016 K2 5 NUMBER 106 click; C4000016 K2 1 CHECKER 3 offon; C4000016 K2"
            " 1 CHECKER 6 offon; C4000016 K2 1 WIND -12 checker esc; C4000016 K2 1 CHECKER 6 offon",
+           // A relay time left open by the competitor list window, saved by the explorer's click
+           // on the 200m, then the device sending that relay heat again: the heat stands as sent.
+           "@C4000021 K0 6 LANE 6 device esc; C2000016 K0 4 ENTRY 139 device; @C5000051 F0 3 REC"
+           " 棄権 device esc; C4000016 K0 2.2 NUMBER 108 device yes; @C5000031 F0 1 REC 欠場"
+           " device; C2000016 K0 5 ENTRY 123 device esc; C4000016 K2 1 REC 棄権 device esc;"
+           " @C5000051 F0 1 REC 5763 device; C2000021 K0 6.4 RUNNER 413 list; C4000021 K0 4 REC"
+           " 3405 list; C4000016 K0 2.5 SK nm device",
+           // The road race's bib typed over the one its row shows as the device's heat puts
+           // another runner there: named.
+           "C4000016 K0 1 REC 2050 device; C4000016 K0 2 REC 2060 device; C4000016 K2 1 REC"
+           " 2070 device; C4000021 K0 1 REC 3300 device; C4000041 K2 1 NUMBER 201 device",
+           // An entry left open by the competitor list window, saved by the explorer's click,
+           // then a status typed onto the row of the athlete it named.
+           "C4000016 K2 6 REC 欠場 device; C4000021 K0 6 REC 3252 device; @C4000041 K2 3 REC"
+           " 14824 list; C4000016 K0 2.5 SK 欠場 wheel; C2000016 K0 2.2 ENTRY 129 list yes;"
+           " C4000016 K0 2.5 SK dns wheel",
        }) {
     Check(Parse(replay), replay);
   }

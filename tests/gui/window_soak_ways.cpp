@@ -194,7 +194,9 @@ void WindowSoak::Leave(std::unique_ptr<Frm0000>& w, const Action& a, KeyQueue& k
                 "\r");
     }
   } else if (way == "device" || way == "other") {
-    // The device's heat, or the other copy's save, while the cell is open; then Enter.
+    // The device's heat, or the other copy's save, while the cell is open; then Enter. A cell the
+    // way here closed is judged on what it stored before the heat or the save wrote its rows.
+    KeepWhatClosedCellsStored();
     if (way == "device") {
       DeviceHeat(*w, std::atoi(a.typed.c_str()), touched, why);
     } else {

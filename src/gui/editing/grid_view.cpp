@@ -150,14 +150,22 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
       emit self->commitData(combo);
       emit self->closeEditor(combo);
     });
-    connect(combo, &QComboBox::currentTextChanged, self,
-            [this](const QString& text) { view_.grid().SetEditText(text.toStdString()); });
+    connect(combo, &QComboBox::currentTextChanged, self, [this, combo](const QString& text) {
+      // A key on a closed list chooses its word as typing would.
+      if (combo->Moving() && combo->hasFocus()) view_.grid().NoteEditTyped();
+      view_.grid().SetEditText(text.toStdString());
+    });
+    if (combo->lineEdit()) {
+      connect(combo->lineEdit(), &QLineEdit::textEdited, self,
+              [this] { view_.grid().NoteEditTyped(); });
+    }
     editor = combo;
   } else {
     auto* line = new QLineEdit(parent);
     line->setFrame(false);
     connect(line, &QLineEdit::textChanged, this,
             [this](const QString& text) { view_.grid().SetEditText(text.toStdString()); });
+    connect(line, &QLineEdit::textEdited, this, [this] { view_.grid().NoteEditTyped(); });
     editor = line;
   }
   editor->setFont(option.font);
