@@ -23,6 +23,7 @@
 #include "core/update_counters.h"
 #include "ranking/status_places.h"
 #include "views/heat_status.h"
+#include "views/track_result_save_athletes.h"
 #include "views/track_result_view.h"
 
 namespace ryvale::devices {
@@ -521,6 +522,10 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   std::map<int64_t, Held> by_lane;
   for (const Row& row : rows)
     if (row.lane) by_lane.emplace(*row.lane, Held{row.remark, row.status});
+  // One the file holds aside (his lane on no row) is treated as on his row: he brings back what
+  // he owns, and a time takes from it what it takes from a runner on his row.
+  for (const auto& [lane, held] : views::HeldAsideOffRows(db_, next.EventKind == 1, ev, rd, ht))
+    by_lane.emplace(lane, Held{held.remark, held.status});
   // The athlete data the row takes with the lane it now holds: his own, none where no row held
   // his lane. What a row of no lane held was nobody's: a row left nobody's keeps its remark, and
   // no status decides a place there.
