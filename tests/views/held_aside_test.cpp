@@ -176,7 +176,8 @@ TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen)
 
 // The photo-finish device sending heat 2 with a runner who stands on his row and with one a click
 // in the checker set aside: both keep 失格 and the remark, and lose a status the time
-// contradicts, alike; nothing stays held aside.
+// contradicts, alike; one it does not send takes a row it leaves over with all he owns. Nothing
+// stays held aside.
 TEST_F(HeldAsideTest, TheDevicePuttingHimBackGivesWhatHeOwnsAsOnHisRow) {
   const struct {
     const char* status;
@@ -184,8 +185,10 @@ TEST_F(HeldAsideTest, TheDevicePuttingHimBackGivesWhatHeOwnsAsOnHisRow) {
   } statuses[] = {{"失格", "失格"}, {"棄権", "-"}, {"欠場", "-"}, {"途棄", "-"}};
   MakeEvent();
   for (const auto& s : statuses) {
-    for (const bool aside : {false, true}) {
-      SCOPED_TRACE(std::string(s.status) + (aside ? ", held aside" : ", on his row"));
+    for (const auto& [aside, sent] : {std::pair{false, true}, std::pair{true, true},
+                                      std::pair{false, false}, std::pair{true, false}}) {
+      SCOPED_TRACE(std::string(s.status) + (aside ? ", held aside" : ", on his row") +
+                   (sent ? ", sent" : ", not sent"));
       db_.Execute(
           "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = NULL, [記録] = NULL,"
           " [失格棄権] = NULL, [備考] = NULL WHERE [種目ID] = ?",
@@ -208,15 +211,15 @@ TEST_F(HeldAsideTest, TheDevicePuttingHimBackGivesWhatHeOwnsAsOnHisRow) {
       reception.JokyoSet(heat2, 0);
       devices::PhotoFinishLink link(db_);
       link.ctlSlitVideo1_DataGet(
-          Block("S\nR,1,1,,10.61\nR,2,2,,10.71\nR,3,3,,10.81\n"
-                "R,4,4,,10.91\nE,4\n"));
+          Block(sent ? "S\nR,1,1,,10.61\nR,2,2,,10.71\nR,3,3,,10.81\nR,4,4,,10.91\nE,4\n"
+                     : "S\nR,1,1,,10.61\nR,2,3,,10.81\nR,3,4,,10.91\nE,3\n"));
       EXPECT_EQ(other_
                     .QueryText("SELECT IFNULL([失格棄権], '-') || ' ' || IFNULL([備考], '')"
                                " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2"
                                " AND [レーン] = 2",
                                kEvent)
                     .value_or("(no row)"),
-                std::string(s.after) + " 追参");
+                std::string(sent ? s.after : s.status) + " 追参");
       EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
       EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
     }
