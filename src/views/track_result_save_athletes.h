@@ -15,7 +15,7 @@
 // status or remark the block itself writes into a row holds; so does one typed on a row of nobody,
 // for whoever is typed onto it next. An athlete the block leaves on no row of his heat keeps what
 // he holds aside (`AwayFromHeat`) until a later save of the view puts him on one again; the
-// device's heat putting him on one gives it back as to a runner on his row (HeldAsideOffRows).
+// device's heat sending him gives it back as to a runner on his row (HeldAsideOffRows).
 
 #include <cstdint>
 #include <map>

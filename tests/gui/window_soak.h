@@ -249,8 +249,9 @@ class WindowSoak : public MeetWindowTest {
   // The statuses standing on rows of nobody, by row: one is for whoever is typed onto it next.
   std::map<int64_t, std::string> NobodysStatuses();
   // One held aside before, neither held now nor back on a row of his heat with his status:
-  // lost. Put back by the device's heat (`device_rows`), he has it as a runner on his row would:
-  // a time takes a status it contradicts, and a roll call decides absence on a row without one.
+  // lost. Sent by the device's heat (`device_rows`), he has it as a runner on his row would: a
+  // time takes a status it contradicts; on a row the heat left over to him by his roll call, the
+  // roll call decides.
   std::string LostAside(const std::map<Held, std::string>& before,
                         const std::set<int64_t>& typed_on, const std::set<int64_t>& device_rows,
                         const std::map<int64_t, std::string>& nobodys);

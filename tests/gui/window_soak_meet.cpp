@@ -144,8 +144,8 @@ std::string WindowSoak::LostAside(const std::map<Held, std::string>& before,
                          id)
                 .value_or("");
         if (timed && want != "失格") want.clear();
-        if (!timed && called == "欠場") want = "欠場";
-        if (!timed && called == "出場" && want == "欠場") want.clear();
+        // Not sent, he is on a row left over only by his roll call, which decides his status.
+        if (!timed) want = called == "欠場" ? "欠場" : "";
       }
       const auto row = nobodys.find(id);
       if (!status.empty() && has != want && !typed_on.count(id) &&

@@ -800,14 +800,14 @@ void Receive(StepRun& run, const Target& t) {
   // Each athlete the device sends takes his place and time and keeps his remark and his status,
   // but for a status a time contradicts (欠場, 棄権, 途棄, 記ﾅｼ): a disqualified runner crosses the
   // line. Those on rows it does not send stay on the rows after them, without a time.
-  // One it brings back from no row (held aside) is as one on his row: he brings what he owns.
+  // One it brings back from no row (held aside) is as one on his row: he brings what he owns. One
+  // held aside it does not send stays aside.
   const auto own = [&](const AthleteKey& key) -> const AthleteValues* {
     const auto his = run.before.athletes.find(key);
     if (his != run.before.athletes.end()) return &his->second;
     const auto held = run.model.aside.find(key);
     return held != run.model.aside.end() ? &held->second : nullptr;
   };
-  std::set<int> sent;
   for (const auto& [lane, time] : lanes) {
     const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
     Expect::Given& g = Give(run, key);
@@ -816,42 +816,6 @@ void Receive(StepRun& run, const Target& t) {
     g.remark = his ? his->remark : "";
     g.time = StoredTime(run.before, t.event, t.round, time, true);
     if (*g.status != "失格") g.status = "";
-    sent.insert(lane);
-  }
-  // The rows it leaves over go to the entrants it did not send, roll-called or on a row or held
-  // aside: "欠場" first, then "出場", then the others, each by lane. One held aside comes back
-  // with what he owns, the roll call deciding absence.
-  const std::vector<const ResultRow*> heat_rows = HeatRows(run.before, t.event, t.round, t.heat);
-  size_t left = heat_rows.size() > lanes.size() ? heat_rows.size() - lanes.size() : 0;
-  std::set<int> on_rows;
-  for (const ResultRow* r : heat_rows)
-    if (r->lane) on_rows.insert(static_cast<int>(*r->lane));
-  std::vector<std::pair<int, const Slot*>> entrants;
-  for (const Slot& s : run.before.slots) {
-    if (s.event != t.event || s.round != t.round || s.heat != t.heat || s.lane <= 0) continue;
-    if (sent.count(s.lane)) continue;
-    const bool called = s.roll_call == "出場" || s.roll_call == "欠場";
-    const bool aside =
-        !on_rows.count(s.lane) && run.model.aside.count(TrackKey(t.event, t.round, t.heat, s.lane));
-    if (!called && !on_rows.count(s.lane) && !aside) continue;
-    entrants.push_back({s.roll_call == "欠場" ? 0 : s.roll_call == "出場" ? 1 : 2, &s});
-  }
-  std::stable_sort(entrants.begin(), entrants.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->lane < b.second->lane;
-  });
-  for (const auto& [order, s] : entrants) {
-    if (left == 0) break;
-    --left;
-    if (on_rows.count(s->lane)) continue;
-    const AthleteKey key = TrackKey(t.event, t.round, t.heat, s->lane);
-    const auto held = run.model.aside.find(key);
-    if (held == run.model.aside.end()) continue;
-    Expect::Given& g = Give(run, key);
-    g.time = Opt();
-    g.status = held->second.status;
-    if (s->roll_call == "欠場") g.status = "欠場";
-    if (s->roll_call == "出場" && *g.status == "欠場") g.status = "";
-    g.remark = held->second.remark;
   }
   for (const ResultRow* r : HeatRows(run.before, t.event, t.round, t.heat)) {
     if (!r->lane) continue;

@@ -176,8 +176,8 @@ TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen)
 
 // The photo-finish device sending heat 2 with a runner who stands on his row and with one a click
 // in the checker set aside: both keep 失格 and the remark, and lose a status the time
-// contradicts, alike; one it does not send takes a row it leaves over with all he owns. Nothing
-// stays held aside.
+// contradicts, alike; nothing stays held aside. One it does not send keeps his row, or stays
+// aside with what he owns.
 TEST_F(HeldAsideTest, TheDevicePuttingHimBackGivesWhatHeOwnsAsOnHisRow) {
   const struct {
     const char* status;
@@ -219,8 +219,11 @@ TEST_F(HeldAsideTest, TheDevicePuttingHimBackGivesWhatHeOwnsAsOnHisRow) {
                                " AND [レーン] = 2",
                                kEvent)
                     .value_or("(no row)"),
-                std::string(sent ? s.after : s.status) + " 追参");
-      EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+                !sent && aside ? "(no row)" : std::string(sent ? s.after : s.status) + " 追参");
+      EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手] WHERE [失格棄権] = ? AND"
+                                " [備考] = '追参'",
+                                s.status),
+                !sent && aside ? 1 : 0);
       EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
     }
   }
