@@ -262,7 +262,7 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   fail(cells_why);
   // Written by the device or the other copy in this action (or a lane clicked off and on).
   const std::set<soak::AthleteKey> written_otherwise = touched;
-  std::set<int64_t> typed_on = device_rows_;
+  std::set<int64_t> typed_on;
   for (const OpenCell& c : closed) {
     if (c.key == "SK" || (c.key == "REC" && IsStatusTyped(c.text))) typed_on.insert(c.id);
     if (c.node.rfind("C2", 0) != 0 || c.grid != 0) continue;
@@ -291,7 +291,7 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   CheckEntriesFollowAthletes(closed, before, after, held_before, written_otherwise, entries_why);
   fail(entries_why);
   ++tally_.checks["nothing set aside lost"];
-  const std::string lost = LostAside(held_before, typed_on, nobodys);
+  const std::string lost = LostAside(held_before, typed_on, device_rows_, nobodys);
   if (!lost.empty()) fail("what was set aside for " + lost + " was lost");
   // A menu, a dialog or a box gone, the window manager gives the window the keyboard back (the
   // offscreen platform leaves it with a menu gone).
