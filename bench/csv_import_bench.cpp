@@ -12,8 +12,12 @@
 // over the program's base (VmRSS before the import). RYVALE_RESULT_LINES sets the size (default
 // 200,000 lines; 1,000,000 takes about a minute). The same import into a connection that marks
 // no round (round_marks::Never: no marking triggers, no settle at commit) is the yardstick of
-// what marking and settling cost: target at most 1.3x. Both imports run three times, in turn,
-// and their medians are compared.
+// what marking and settling cost: target at most 1.3x. The two sides run under the same
+// conditions, so that the ratio is the marking's and nothing else's: each run imports into a
+// fresh copy of one empty meet (no file grown or journal left by a run before it), the yardstick's
+// connection keeps its temporary store in memory as a marking one does (round_marks::Install),
+// the pairs alternate which side goes first (the first of a pair finds the page cache as the run
+// before left it), and five runs of each give the medians compared.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -284,7 +288,12 @@ int PeakChild(const char* csv, const char* meet, bool marked) {
   ryvale::WorkFolder = fs::path(meet).parent_path();
   ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
   Database db{fs::path(meet)};
-  if (!marked) ryvale::round_marks::Never(db);
+  if (!marked) {
+    ryvale::round_marks::Never(db);
+    // As a marking connection keeps it: where SQLite keeps its statement journals and sorts is
+    // no part of what the yardstick leaves out.
+    db.ExecScript("PRAGMA temp_store=MEMORY");
+  }
   const int64_t base = StatusKb("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   ryvale::exchange::CsvImport imp(db);
@@ -303,11 +312,13 @@ struct ChildRun {
   bool ok = false;
 };
 
-// The import of `csv` into a new empty meet in a child process; nullopt when the child failed.
-std::optional<ChildRun> ImportInChild(const fs::path& csv, bool marked) {
-  const fs::path meet = Dir().path() / (marked ? "results.qrl" : "results_unmarked.qrl");
+// The import of `csv` into a fresh copy of the empty meet `empty` in a child process; nullopt
+// when the child failed.
+std::optional<ChildRun> ImportInChild(const fs::path& csv, const fs::path& empty, bool marked) {
+  const fs::path meet = Dir().path() / "results_run.qrl";
   fs::remove(meet);
-  { Database db = ryvale::bench::NewMeetFile(meet); }
+  fs::remove(fs::path(meet.string() + "-journal"));
+  fs::copy_file(empty, meet);
   const fs::path out = Dir().path() / "peak.txt";
   std::string self = fs::read_symlink("/proc/self/exe").string();
   std::vector<std::string> args = {self, marked ? "--peak-child" : "--unmarked-child", csv.string(),
@@ -342,23 +353,23 @@ void ResultImportPeak() {
     std::string bytes = ResultFile(lines);
     std::ofstream(csv, std::ios::binary) << bytes;
   }
+  const fs::path empty = Dir().path() / "results_empty.qrl";
+  fs::remove(empty);
+  { Database db = ryvale::bench::NewMeetFile(empty); }
   const double mb = static_cast<double>(fs::file_size(csv)) / (1024.0 * 1024.0);
-  // Each import three times, the two kinds in turn, and the median of each: one run of either
-  // kind swings with the load of the machine by more than the difference measured.
+  // One run of either kind swings with the load of the machine by more than the difference
+  // measured: five of each, the pairs in alternating order, and the median of each.
+  constexpr int kPairs = 5;
   std::vector<ChildRun> marked_runs, unmarked_runs;
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<ChildRun> run = ImportInChild(csv, true);
-    if (!run) {
-      std::printf("Result CSV import: the child failed\n");
-      return;
+  for (int i = 0; i < kPairs; ++i) {
+    for (const bool marked : {i % 2 == 0, i % 2 != 0}) {
+      const std::optional<ChildRun> run = ImportInChild(csv, empty, marked);
+      if (!run || run->seconds <= 0) {
+        std::printf("Result CSV import%s: the child failed\n", marked ? "" : " without marking");
+        return;
+      }
+      (marked ? marked_runs : unmarked_runs).push_back(*run);
     }
-    marked_runs.push_back(*run);
-    const std::optional<ChildRun> unmarked = ImportInChild(csv, false);
-    if (!unmarked || unmarked->seconds <= 0) {
-      std::printf("Result CSV import without marking: the child failed\n");
-      return;
-    }
-    unmarked_runs.push_back(*unmarked);
   }
   const auto median = [](std::vector<ChildRun> runs) {
     std::sort(runs.begin(), runs.end(),
@@ -370,16 +381,16 @@ void ResultImportPeak() {
   const double over = static_cast<double>(run.peak - run.base) / 1024.0;
   const double ratio = over / mb;
   std::printf(
-      "\nResult CSV import of %lld lines (%.1f MB): %.1f s (median of 3)%s; peak memory %.0f MB, "
+      "\nResult CSV import of %lld lines (%.1f MB): %.1f s (median of %d)%s; peak memory %.0f MB, "
       "%.0f MB over the base of %.0f MB = %.2fx the file; target (at most 4x): %s\n",
-      static_cast<long long>(lines), mb, run.seconds, run.ok ? "" : " (FAILED or row errors)",
-      static_cast<double>(run.peak) / 1024.0, over, static_cast<double>(run.base) / 1024.0, ratio,
-      ratio <= 4.0 ? "MET" : "NOT MET");
+      static_cast<long long>(lines), mb, run.seconds, kPairs,
+      run.ok ? "" : " (FAILED or row errors)", static_cast<double>(run.peak) / 1024.0, over,
+      static_cast<double>(run.base) / 1024.0, ratio, ratio <= 4.0 ? "MET" : "NOT MET");
   const double cost = run.seconds / unmarked.seconds;
   std::printf(
-      "Against the same import on a connection that marks no round (%.1f s, median of 3%s): "
+      "Against the same import on a connection that marks no round (%.1f s, median of %d%s): "
       "%.2fx; target (at most 1.3x): %s\n",
-      unmarked.seconds, unmarked.ok ? "" : ", FAILED or row errors", cost,
+      unmarked.seconds, kPairs, unmarked.ok ? "" : ", FAILED or row errors", cost,
       cost <= 1.3 ? "MET" : "NOT MET");
 }
 

@@ -475,6 +475,14 @@ bool WalHeaderWithoutLog(const std::filesystem::path& path) {
   return !std::filesystem::exists(path.string() + "-wal", ec);
 }
 
+// SQLite counts every allocation it makes under a lock of its own for sqlite3_memory_used, which
+// the program never asks: a row write that runs the marking triggers makes dozens. Set before
+// SQLite starts; where something started it first, it keeps counting.
+bool MemoryCountedOff() {
+  static const bool off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  return off;
+}
+
 // The URI of a kInspect connection; every byte outside the unreserved set is %-escaped, so that
 // "?", "#" and "%" in a file name stay part of the name.
 std::string InspectUri(const std::filesystem::path& path) {
@@ -497,6 +505,7 @@ std::string InspectUri(const std::filesystem::path& path) {
 }  // namespace
 
 Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
+  MemoryCountedOff();
   int flags = SQLITE_OPEN_FULLMUTEX;
   std::string name = path.string();
   switch (mode) {

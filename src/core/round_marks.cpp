@@ -46,6 +46,9 @@ struct Connection {
   // transaction, a round settled, a statement failed or a savepoint rolled back (Forget).
   std::set<std::tuple<int64_t, int64_t, int64_t>> known;
   uint64_t known_since = 0;
+  // The statement that writes a mark, kept: preparing it costs more than writing the mark, and a
+  // build writes a round's marks for every round it fills. Finalized by Detach.
+  sqlite3_stmt* mark_insert = nullptr;
 };
 
 }  // namespace detail
@@ -374,12 +377,14 @@ void RoundMark(sqlite3_context* ctx, int, sqlite3_value** v) {
   for (int i = 0; i < 4; i += 2) {
     if (!Touched(ctx, c, v[i], v[i + 1])) return;
     if (sqlite3_value_type(v[i]) == SQLITE_NULL) continue;
-    sqlite3_stmt* st = nullptr;
-    int rc =
-        sqlite3_prepare_v2(h,
-                           "INSERT OR REPLACE INTO temp.[確定待ちラウンド] SELECT ?1, ?2, ?3, 0, ?4"
-                           " WHERE ?2 BETWEEN 0 AND 2",
-                           -1, &st, nullptr);
+    // The kept statement, unless it is running (a mark written from inside its own write).
+    const bool kept = c->mark_insert && !sqlite3_stmt_busy(c->mark_insert);
+    sqlite3_stmt* st = kept ? c->mark_insert : nullptr;
+    int rc = kept ? SQLITE_OK
+                  : sqlite3_prepare_v2(h,
+                                       "INSERT OR REPLACE INTO temp.[確定待ちラウンド]"
+                                       " SELECT ?1, ?2, ?3, 0, ?4 WHERE ?2 BETWEEN 0 AND 2",
+                                       -1, &st, nullptr);
     for (int what = kResults; rc == SQLITE_OK && what <= kExcluded; ++what) {
       if (!((bits >> what) & 1)) continue;
       sqlite3_bind_value(st, 1, v[i]);
@@ -397,10 +402,19 @@ void RoundMark(sqlite3_context* ctx, int, sqlite3_value** v) {
     if (rc != SQLITE_OK) {
       sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
       sqlite3_result_error_code(ctx, rc);
-      sqlite3_finalize(st);
+      if (st && st == c->mark_insert) {
+        sqlite3_reset(st);
+      } else {
+        sqlite3_finalize(st);
+      }
       return;
     }
-    sqlite3_finalize(st);
+    if (st == c->mark_insert) continue;
+    if (!c->mark_insert && c->owner && h == c->owner->handle()) {
+      c->mark_insert = st;
+    } else {
+      sqlite3_finalize(st);
+    }
   }
 }
 
@@ -587,6 +601,8 @@ void Began(Database& db) {
 
 void Detach(Connection& c, sqlite3* handle) {
   c.owner = nullptr;
+  sqlite3_finalize(c.mark_insert);
+  c.mark_insert = nullptr;
   if (!handle) return;
   sqlite3_commit_hook(handle, nullptr, nullptr);
   sqlite3_rollback_hook(handle, nullptr, nullptr);

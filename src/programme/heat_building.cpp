@@ -152,11 +152,16 @@ std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t ro
                    event_id, round, from, to)) {
     return {};
   }
-  Statement st = db.Prepare(
-      "SELECT * FROM (" +
-      Mod0200::QuerySql(relay ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出個人") +
-      ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [次ラウンド進出] >= ? AND [次ラウンド進出] < ?"
-      " ORDER BY [次ラウンド進出], [番組編成着順], [記録], [記録詳細], [組], [画面表示順]");
+  // The text made once: it is the statement cache's key.
+  static const auto sql_of = [](const char* query) {
+    return "SELECT * FROM (" + Mod0200::QuerySql(query) +
+           ") WHERE [種目ID] = ? AND [ラウンド] = ?"
+           " AND [次ラウンド進出] >= ? AND [次ラウンド進出] < ?"
+           " ORDER BY [次ラウンド進出], [番組編成着順], [記録], [記録詳細], [組], [画面表示順]";
+  };
+  static const std::string kSql[2] = {sql_of("トラック記録抽出個人"),
+                                      sql_of("トラック記録抽出リレー走者カナ付")};
+  Statement st = db.Prepare(kSql[relay ? 1 : 0]);
   st.BindAll(event_id, round, from, to);
   // The columns found by name once: a relay's row has some fifty of them.
   const auto column = [&](const std::string& name) {

@@ -36,6 +36,9 @@ struct HeatRow {
   // Its hidden place was its own alone when it took its status: a runner of its time holding
   // it now moved up onto it, and is no tie of his.
   bool alone = false;
+  // A runner put onto a row of nobody a status left ([保留_返上着順]): the place was given up by
+  // that status alone, so no runner of another time holding it now shared it.
+  bool left_by_status = false;
   std::optional<int64_t> time, finer, lane;
 };
 
@@ -84,6 +87,17 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.lost = !nobodys && (lost.count(r.id) > 0 || r.beside);
     r.placeless = r.lost || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
+  }
+  // Read as `PlaceGivenUp` reads it: the note holds for the row's times as they are now.
+  if (schema::Keeps(db, schema::LaterPart::kPlaceGivenUp) && !::ryvale::fault_plant::Planted(15)) {
+    Statement left = db.Prepare(
+        "SELECT 1 FROM [保留_返上着順] WHERE [記録ID] = ? AND [記録] IS ? AND [記録詳細] IS ?");
+    for (HeatRow& r : rows) {
+      if (!r.lost || r.nobody) continue;
+      left.Reset();
+      left.BindAll(r.id, r.time, r.finer);
+      r.left_by_status = left.Step();
+    }
   }
   if (!schema::Keeps(db, schema::LaterPart::kAloneHiddenPlace)) return rows;
   // Kept for the athlete (his lane), place and times it was written for: a row written over
@@ -290,10 +304,11 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     if (!placed(r)) continue;
     if (r.place == place) {
       ++holders;
-      // A faster one was not behind him: the place was theirs together, as given. One of his
-      // time is beside him unless the place was his alone.
-      tied = tied || (!alone && TiedOn(r, row)) || (r.time && row.time && Faster(r, row)) ||
-             row.beside;
+      // A faster one was not behind him: the place was theirs together, as given, unless a status
+      // left the row with its athlete (the faster one moved up onto it). One of his time is
+      // beside him unless the place was his alone.
+      tied = tied || (!alone && TiedOn(r, row)) ||
+             (!row.left_by_status && r.time && row.time && Faster(r, row)) || row.beside;
     }
     if (r.place < place) ++ahead;
     if (r.place >= place) behind_all = false;
@@ -539,13 +554,14 @@ std::string BesideAnotherTime() {
          " AND IFNULL(o.[記録], -1) <> r.[記録]";
 }
 
-// A timed row (as `r`) in its place beside a timed row of nobody (as `o`) of another time, no
-// status on it: one that moved up onto the place when a status left `r` and its runner left it.
+// A timed row (as `r`) in its place beside a row of nobody (as `o`) of another time or of none,
+// no status on it: one that moved up onto the place when a status left `r` (its runner gone, or
+// an empty row behind).
 std::string NobodyOfAnotherTimeInItsPlace() {
   return " r.[記録] IS NOT NULL AND o.[種目ID] = r.[種目ID] AND o.[ラウンド] = r.[ラウンド]"
          " AND o.[組] = r.[組] AND o.[ID] <> r.[ID] AND o.[着順] = r.[着順]"
-         " AND o.[レーン] IS NULL AND IFNULL(o.[失格棄権], '') = '' AND o.[記録] IS NOT NULL"
-         " AND o.[記録] <> r.[記録]";
+         " AND o.[レーン] IS NULL AND IFNULL(o.[失格棄権], '') = ''"
+         " AND IFNULL(o.[記録], -1) <> r.[記録]";
 }
 
 // An untimed row (as `r`) in a place a runner holds (as `o`).

@@ -159,6 +159,8 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
                      [&](const EventRecord& a, const EventRecord& b) {
                        return kind == 2 ? a.Entry.Mark > b.Entry.Mark : a.Entry.Mark < b.Entry.Mark;
                      });
+    // No record of the event: no group earns a word, and its entries need not be read.
+    if (event_records_.empty()) return;
     const char* table = kind == 1   ? "[マスタ_Rエントリー]"
                         : kind == 2 ? "[マスタ_フィールド]"
                                     : "[マスタ_エントリー]";

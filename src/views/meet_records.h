@@ -102,6 +102,8 @@ class MeetRecords {
   std::string RebuildFieldRemark(std::string_view old_text, std::string_view group_key,
                                  const FieldMarks& marks, bool wind_measured) const;
 
+  // No record loaded: no row earns a word, and only a row with a remark can lose one.
+  bool EarnsNothing() const { return entries_.empty() && event_records_.empty(); }
   const std::vector<NewRecEntry>& entries() const { return entries_; }
   void SetEntries(std::vector<NewRecEntry> entries) {
     entries_ = std::move(entries);

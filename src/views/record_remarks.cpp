@@ -47,12 +47,15 @@ int Write(Database& db, const char* table,
 int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts& e,
                  const MeetRecords& records) {
   const bool relay = e.kind == 1;
+  // Where no word can be earned, a row's group and wind change nothing, and a row without a
+  // remark has none to lose.
+  const bool earns = !records.EarnsNothing();
   // A relay's heats measure no wind, as its result view judges them.
-  const bool wind = e.wind_measured && !relay;
+  const bool wind = earns && e.wind_measured && !relay;
   // The round's slots and winds read once, each row's found by its heat and lane: the first
   // slot of a lane and the first wind of a heat (by [ID]) count.
   std::map<std::pair<int64_t, int64_t>, std::string> groups;
-  {
+  if (earns) {
     Statement slots =
         db.Prepare(std::string("SELECT [組], [レーン], IFNULL([集計部門], '') FROM ") +
                    (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
@@ -73,7 +76,8 @@ int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts
       "SELECT [ID], IFNULL([備考], ''), [記録], [失格棄権],"
       " CASE WHEN typeof([組]) = 'integer' THEN [組] END,"
       " CASE WHEN typeof([レーン]) = 'integer' THEN [レーン] END"
-      " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
+      " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?" +
+      std::string(earns ? "" : " AND IFNULL([備考], '') <> ''") + " ORDER BY [ID]");
   st.BindAll(event_id, round);
   std::vector<std::pair<int64_t, std::string>> changed;
   while (st.Step()) {
@@ -106,7 +110,9 @@ int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts
 int FieldRemarks(Database& db, int32_t event_id, const EventFacts& e, const MeetRecords& records) {
   Statement st = db.Prepare(
       "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [公認風], [失格棄権],"
-      " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]");
+      " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ?" +
+      std::string(records.EarnsNothing() ? " AND IFNULL([備考], '') <> ''" : "") +
+      " ORDER BY [ID]");
   st.BindAll(event_id);
   std::vector<std::pair<int64_t, std::string>> changed;
   while (st.Step()) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/round_marks.h"
+#include "core/schema.h"
 #include "support/temp_dir.h"
 
 namespace ryvale {
@@ -208,6 +210,32 @@ TEST_F(StatementPoolTest, ThePoolMovesWithItsConnectionAndIsFinalizedWhenItClose
     short_lived.Close();
     EXPECT_EQ(StatementsAtClose, 1);  // only the handle still out
   }
+}
+
+// The marking triggers write their marks by a statement the connection keeps: every round a
+// transaction touches is marked through it, and it goes with its connection.
+TEST_F(StatementPoolTest, TheMarkingsStatementMarksEveryRoundAndGoesWithItsConnection) {
+  Database meet(dir_.path() / "meet.qrl", Database::Mode::kCreate);
+  schema::CreateTables(meet);
+  {
+    Transaction tx(meet);
+    for (const int event : {1, 2, 3}) {
+      meet.Execute(
+          "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [記録])"
+          " VALUES (?, 1, 1, 1, 1050)",
+          event);
+    }
+    std::vector<std::pair<int32_t, int16_t>> rounds;
+    for (const round_marks::Mark& m : round_marks::Marked(meet)) {
+      rounds.push_back({m.event_id, m.round});
+    }
+    EXPECT_EQ(rounds, (std::vector<std::pair<int32_t, int16_t>>{{1, 1}, {2, 1}, {3, 1}}));
+    tx.Rollback();
+  }
+  sqlite3_trace_v2(meet.handle(), SQLITE_TRACE_CLOSE, OnClose, nullptr);
+  StatementsAtClose = -1;
+  meet.Close();
+  EXPECT_EQ(StatementsAtClose, 0);
 }
 
 }  // namespace

@@ -1280,6 +1280,20 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{1, "失格"}, {6, "失格"}},
        "6 @6=4590 7",
        "1:1:失格 2:1:- 3:2:- 4:3:- 5:4:- 7:5:- -:6:- -:7:-"},
+      // Lane 3 placed 3rd in 45.90, lane 4 4th in a faster 45.40 (a time typed over after the
+      // places): lane 3 disqualified and clicked off, lane 7 clicked onto his row takes back the
+      // place it crossed in, lane 4 moving down again, never beside him in another time.
+      {"1 2 3/3/4590 4 5 6 - -",
+       {{3, "失格"}},
+       "3 7",
+       "1:1:- 2:2:- 7:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
+      // 失格 typed on a timed row of nobody in 1st; lane 3 clicked onto it takes the 失格 and,
+      // clicked off, leaves the place given up, the empty rows behind moved up onto it. Lane 6
+      // clicked off and onto that row takes the 1st back, the empty rows moving down again.
+      {"-/1/4510 - - - 6 - - -",
+       {{1, "失格"}},
+       "3 3 6 6",
+       "6:1:- -:2:- -:3:- -:4:- -:5:- -:6:- -:7:- -:8:-"},
   };
   for (const auto& c : cases) {
     std::string typed;

@@ -539,6 +539,11 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // moves to the first free row after the Enter stored it.
            "@C4000016 K2 7 NUMBER 109 enter; @C2000021 K0 4.2 RUNNER 424 no0 esc; C4000016 K2 1"
            " CHECKER 1 offon",
+           // A 失格 typed on a timed row of nobody, taken off it by a lane clicked on and off, the
+           // empty rows behind moving up onto its place; a lane clicked onto it takes it back.
+           "@C4000016 K2 1 REC 2021 altmenu yes; C5000031 F0 3 REC 631 enter; C4000016 K2 1 SK"
+           " 失格 f6; C4000016 K2 5 NUMBER 106 click; C4000016 K2 1 CHECKER 3 offon; C4000016 K2"
+           " 1 CHECKER 6 offon; C4000016 K2 1 WIND -12 checker esc; C4000016 K2 1 CHECKER 6 offon",
        }) {
     Check(Parse(replay), replay);
   }

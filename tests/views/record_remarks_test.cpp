@@ -61,7 +61,7 @@ class RecordRemarksTest : public ViewsTest {
     return editor_->CommitEdit(1, row, views::wind_col::kWind, text);
   }
   // Operator 2 opens the record master and types the record of 100m.
-  void TypeRecordElsewhere(const std::string& typed) {
+  void TypeRecordElsewhere(const std::string& typed, const char* stored = "1082") {
     Operator two(path_);
     const std::string node = "C7" + Id6(kRecMaster);
     two.editor.view.CurrentNodeKey = node;
@@ -75,7 +75,7 @@ class RecordRemarksTest : public ViewsTest {
     g.Select(row, col, row, col);
     two.editor.EditBlock[0] = {row, col, row, col};
     ASSERT_TRUE(two.editor.CommitEdit(0, row, col, typed));
-    ASSERT_EQ(Stored("マスタ_大会記録本体", "記録", record_), "1082");
+    ASSERT_EQ(Stored("マスタ_大会記録本体", "記録", record_), stored);
   }
   // A runner of heat 1 (row `row`, lane `lane`) with his time.
   void Run(int row, int lane, const char* time) {
@@ -137,6 +137,30 @@ TEST_F(RecordRemarksTest, ATimeTypedAfterARecordTypedElsewhereShowsTheStoredWord
   ASSERT_TRUE(Type(kHeat1, rc::kRec, "1082"));
   EXPECT_EQ(Remark(kHeat1), "追参 大会タイ");
   EXPECT_EQ(T(kHeat1, 9), "追参 大会タイ");
+  EXPECT_EQ(views::WorkOutRecordRemarks(other_, kEvent, 0), 0);
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// The record emptied elsewhere leaves the event no record to earn a word by: every row of the
+// round loses the words it earned and keeps what the operator wrote, and a remark without words
+// stays as it was.
+TEST_F(RecordRemarksTest, ARecordEmptiedElsewhereTakesItsWordsOffEveryRow) {
+  ASSERT_TRUE(TypeWind(5, "1.0"));
+  Run(kHeat1, 2, "1080");
+  Run(kHeat1 + 1, 5, "1082");
+  ASSERT_TRUE(Type(kHeat1 + 1, 9, "追参"));
+  Run(kHeat1 + 2, 3, "1090");
+  ASSERT_TRUE(Type(kHeat1 + 2, 9, "自己新"));
+  TypeRecordElsewhere("10.82");
+  ASSERT_EQ(Remark(kHeat1), "大会新");
+  ASSERT_EQ(Remark(kHeat1 + 1), "追参 大会タイ");
+
+  TypeRecordElsewhere("", "(null)");
+  const struct {
+    int row;
+    const char* remark;
+  } rows[] = {{kHeat1, "(null)"}, {kHeat1 + 1, "追参"}, {kHeat1 + 2, "自己新"}};
+  for (const auto& r : rows) EXPECT_EQ(Remark(r.row), r.remark) << "row " << r.row;
   EXPECT_EQ(views::WorkOutRecordRemarks(other_, kEvent, 0), 0);
   EXPECT_TRUE(prompter_.messages.empty());
 }
