@@ -23,6 +23,7 @@
 #include "core/update_counters.h"
 #include "ranking/status_places.h"
 #include "views/heat_status.h"
+#include "views/track_result_save_athletes.h"
 #include "views/track_result_view.h"
 
 namespace ryvale::devices {
@@ -521,6 +522,12 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   std::map<int64_t, Held> by_lane;
   for (const Row& row : rows)
     if (row.lane) by_lane.emplace(*row.lane, Held{row.remark, row.status});
+  // One the file holds aside (his lane on no row) that the block sends is treated as on his row:
+  // he brings back what he owns, and his time takes from it what it takes from a runner on his
+  // row. One it does not send stays aside.
+  std::map<int64_t, Held> aside;
+  for (const auto& [lane, held] : views::HeldAsideOffRows(db_, next.EventKind == 1, ev, rd, ht))
+    aside.emplace(lane, Held{held.remark, held.status});
   // The athlete data the row takes with the lane it now holds: his own, none where no row held
   // his lane. What a row of no lane held was nobody's: a row left nobody's keeps its remark, and
   // no status decides a place there.
@@ -600,6 +607,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     if (group.empty()) group = next.DivisionName;
     const int64_t mark = !time ? 0 : hand_timed ? int64_t{time->record} * 10 : time->record;
     Held held = held_for(rows[r], row_lane);
+    if (row_lane && aside.count(*row_lane)) held = aside.at(*row_lane);
     if (time && held.status && ContradictsATime(*held.status)) held.status.reset();
     const bool kept_status = held.status && HasStatus(*held.status);
     // A time kept beside a status is no result and earns no record.

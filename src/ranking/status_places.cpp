@@ -588,6 +588,17 @@ void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up) {
       row_id);
 }
 
+void PlaceGivenUpFollowsTimes(Database& db, int64_t row_id, std::optional<int64_t> time,
+                              std::optional<int64_t> finer) {
+  if (!schema::Keeps(db, schema::LaterPart::kPlaceGivenUp)) return;
+  db.Execute(
+      "UPDATE [保留_返上着順] SET ([記録], [記録詳細]) = (SELECT r.[記録], r.[記録詳細] FROM"
+      " [マスタ_トラック記録] AS r WHERE r.[ID] = [保留_返上着順].[記録ID]) WHERE [記録ID] = ?"
+      " AND [記録] IS ? AND [記録詳細] IS ? AND EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r"
+      " WHERE r.[ID] = ? AND r.[レーン] IS NULL)",
+      row_id, time, finer, row_id);
+}
+
 bool GiveUpUntimedPlace(Database& db, int64_t row_id) {
   // Where the file keeps its note, the place a status gave up is given up whoever holds it now
   // (the runners ahead, or nobody: a place behind theirs would stand as a gap once he leaves).

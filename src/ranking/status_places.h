@@ -12,6 +12,7 @@
 // one, and its place moves with the others' without holding any of theirs.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,13 @@ void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t h
 // place up, the runners behind closed up over it (`given_up`), or the place stands as his own,
 // kept for the row with its times ([保留_返上着順]). A file made before it keeps nothing.
 void KeepPlaceGivenUp(Database& db, int64_t row_id, bool given_up);
+
+// A row of nobody whose times a save wrote over, nobody put on it (`time`, `finer`: its times
+// before): the place a status gave up there stays given up, the note following its times, so
+// that the row holds no place of its own behind a gap and the next runner put on it is placed
+// as on any row a status left.
+void PlaceGivenUpFollowsTimes(Database& db, int64_t row_id, std::optional<int64_t> time,
+                              std::optional<int64_t> finer);
 
 // Whether the place of a timed row, of nobody before a save put an athlete on it, was given up by
 // a status that left the row: a runner of another time holds it, or it stands behind every

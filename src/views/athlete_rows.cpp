@@ -983,6 +983,20 @@ std::map<int64_t, std::string> HeatAthletes(Database& db, bool relay, int64_t ev
   return who;
 }
 
+std::map<int64_t, std::string> HeatSlotAthletes(Database& db, bool relay, int64_t event_id,
+                                                int round, int64_t heat) {
+  Statement st = db.Prepare(std::string("SELECT e.[レーン], ") + (relay ? kTeamWho : kWho) +
+                            " FROM " + (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                            " AS e WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = ?"
+                            " AND e.[レーン] IS NOT NULL ORDER BY e.[ID]");
+  st.BindAll(event_id, round, heat);
+  std::map<int64_t, std::string> who;
+  while (st.Step()) {
+    if (!st.Text(1).empty()) who.emplace(st.Int64(0), AthleteKey(st.Text(1)));
+  }
+  return who;
+}
+
 std::string EntryAthlete(Database& db, int64_t entry_id) {
   return AthleteKey(db.QueryText(std::string("SELECT ") + kWho +
                                      " FROM [マスタ_エントリー] AS e WHERE e.[ID] = ?",

@@ -275,6 +275,11 @@ class AthleteRows {
 // The athlete of an individual entry slot, as HeatAthletes names him; "" for nobody.
 std::string EntryAthlete(Database& db, int64_t entry_id);
 
+// The athlete of each slot of a heat that has a lane (the team of a relay slot), by lane; slots
+// of nobody left out.
+std::map<int64_t, std::string> HeatSlotAthletes(Database& db, bool relay, int64_t event_id,
+                                                int round, int64_t heat);
+
 // Who holds each result row of a heat now: the athlete of the slot of its lane (the team of a
 // relay slot), by row; rows of nobody left out.
 std::map<int64_t, std::string> HeatAthletes(Database& db, bool relay, int64_t event_id, int round,

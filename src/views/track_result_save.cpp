@@ -337,6 +337,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     const int64_t heat = LeadingNumber(heat_text);
     const bool had_status = HasStatusValue(rec);
     const std::optional<int64_t> place_before = StoredInt(rec, "着順");
+    const std::optional<int64_t> time_before = StoredInt(rec, "記録");
+    const std::optional<int64_t> finer_before = StoredInt(rec, "記録詳細");
     const DbValue stored_place = rec.Get("着順");
     bool time_written = false;
 
@@ -533,6 +535,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       rec.Set("着順", stored_place);
     }
     rec.Store();
+    ranking::PlaceGivenUpFollowsTimes(db, rec.Id(), time_before, finer_before);
     block_ids.insert(rec.Id());
     HeatSave& saved = heats[heat];
     saved.text = heat_text;

@@ -79,6 +79,26 @@ std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int ro
   return away;
 }
 
+std::map<int64_t, Carried> HeldAsideOffRows(Database& db, bool relay, int64_t event_id, int round,
+                                            int64_t heat) {
+  std::map<int64_t, Carried> by_lane;
+  const std::optional<AwayFromHeat> away = ReadHeldAside(db, event_id, round, heat);
+  if (!away || away->empty()) return by_lane;
+  std::set<int64_t> on_rows;
+  {
+    Statement st = db.Prepare(
+        "SELECT DISTINCT [レーン] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+        " AND [組] = ? AND [レーン] IS NOT NULL");
+    st.BindAll(event_id, round, heat);
+    while (st.Step()) on_rows.insert(st.Int64(0));
+  }
+  for (const auto& [lane, athlete] : HeatSlotAthletes(db, relay, event_id, round, heat)) {
+    const auto held = away->find(athlete);
+    if (held != away->end() && !on_rows.count(lane)) by_lane.emplace(lane, held->second);
+  }
+  return by_lane;
+}
+
 bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
                     const AwayFromHeat& away) {
   if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return false;

@@ -14,7 +14,8 @@
 // have moved it to, and only a row with an empty place takes the athlete's own hidden place. A
 // status or remark the block itself writes into a row holds; so does one typed on a row of nobody,
 // for whoever is typed onto it next. An athlete the block leaves on no row of his heat keeps what
-// he holds aside (`AwayFromHeat`) until a later save of the view puts him on one again.
+// he holds aside (`AwayFromHeat`) until a later save of the view puts him on one again; the
+// device's heat sending him gives it back as to a runner on his row (HeldAsideOffRows).
 
 #include <cstdint>
 #include <map>
@@ -53,6 +54,10 @@ using AwayFromHeat = std::map<std::string, Carried>;
 // What the file keeps set aside for the athletes of a heat; nothing when the file was made
 // before it kept them (the view then keeps them itself).
 std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int round, int64_t heat);
+// What the file holds aside for the athletes of a heat's slots whose lane no row holds, by lane:
+// a writer that puts them back on a row (the device's heat) treats them as on their row.
+std::map<int64_t, Carried> HeldAsideOffRows(Database& db, bool relay, int64_t event_id, int round,
+                                            int64_t heat);
 // Keeps `away` as all the file holds aside for the heat; false when the file keeps none.
 bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
                     const AwayFromHeat& away);

@@ -1203,7 +1203,7 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     const char* lanes;
     // Statuses typed (and Enter), by row; after "=" typed in place of the time.
     std::vector<std::pair<int, const char*>> typed;
-    const char* clicks;  // the lanes clicked in the checker, in turn
+    const char* clicks;  // the lanes clicked in the checker, in turn; "@row=time" typed
     const char* heat;    // rows 1-8 as lane:place:status; empty: as before the clicks
   } cases[] = {
       {"1 2 3 4 5 6 - -", {{3, "失格"}}, "3 8", "1:1:- 2:2:- 8:3:- 4:4:- 5:5:- 6:6:- -:7:- -:8:-"},
@@ -1275,6 +1275,11 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{1, "失格"}, {6, "失格"}},
        "6 7",
        "1:1:失格 2:1:- 3:2:- 4:3:- 5:4:- 7:5:- -:6:- -:7:-"},
+      // The same with a time typed over his row once he left it: the place stays given up.
+      {"1 2 3 4 5 6 - -",
+       {{1, "失格"}, {6, "失格"}},
+       "6 @6=4590 7",
+       "1:1:失格 2:1:- 3:2:- 4:3:- 5:4:- 7:5:- -:6:- -:7:-"},
       // Lane 3 placed 3rd in 45.90, lane 4 4th in a faster 45.40 (a time typed over after the
       // places): lane 3 disqualified and clicked off, lane 7 clicked onto his row takes back the
       // place it crossed in, lane 4 moving down again, never beside him in another time.
@@ -1325,22 +1330,31 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
     ryvale::test::ScriptedPrompter prompter;
     auto w = OpenHeats(1, rc::kStatus);
     KeyQueue keys;
-    for (const auto& [row, status] : c.typed) {
+    const auto type = [&](int row, const std::string& status) {
       const bool as_time = status[0] == '=';
       w->vsgGrid0->setCurrentIndex(
           w->vsgGrid0->IndexOf(RowOf(row), as_time ? rc::kRec : rc::kStatus));
       Settle();
-      if (std::string(status) == "Delete") {
+      if (status == "Delete") {
         keys.Press(Qt::Key_Delete);
       } else {
-        keys.Type(QString::fromUtf8(status + (as_time ? 1 : 0)) + "\r");
+        keys.Type(QString::fromStdString(status.substr(as_time ? 1 : 0)) + "\r");
       }
       KeyQueue::Drain();
-    }
+    };
+    for (const auto& [row, status] : c.typed) type(row, status);
     const auto before = heat();
     std::stringstream clicks(c.clicks);
     std::string lane;
-    while (clicks >> lane) ClickChecker(*w, lane);
+    while (clicks >> lane) {
+      // "@6=4590": 45.90 typed as row 6's time between the clicks.
+      if (lane[0] == '@') {
+        const size_t at = lane.find('=');
+        type(std::stoi(lane.substr(1, at - 1)), lane.substr(at));
+      } else {
+        ClickChecker(*w, lane);
+      }
+    }
     EXPECT_EQ(heat(), *c.heat ? std::optional<std::string>(c.heat) : before);
     for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
     EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();

@@ -254,9 +254,11 @@ class WindowSoak : public MeetWindowTest {
   // The statuses standing on rows of nobody, by row: one is for whoever is typed onto it next.
   std::map<int64_t, std::string> NobodysStatuses();
   // One held aside before, neither held now nor back on a row of his heat with his status:
-  // lost.
+  // lost. Sent by the device's heat (`device_rows`), he has it as a runner on his row would: a
+  // time takes a status it contradicts; on a row the heat left over to him by his roll call, the
+  // roll call decides.
   std::string LostAside(const std::map<Held, std::string>& before,
-                        const std::set<int64_t>& typed_on,
+                        const std::set<int64_t>& typed_on, const std::set<int64_t>& device_rows,
                         const std::map<int64_t, std::string>& nobodys);
   // The athletes (as the soak engine keys them) on the rows of the cells closed in the action,
   // before and after it.

@@ -114,6 +114,7 @@ std::map<int64_t, std::string> WindowSoak::NobodysStatuses() {
 
 std::string WindowSoak::LostAside(const std::map<Held, std::string>& before,
                                   const std::set<int64_t>& typed_on,
+                                  const std::set<int64_t>& device_rows,
                                   const std::map<int64_t, std::string>& nobodys) {
   const std::map<Held, std::string> now = HeldAside();
   Database db(file_);
@@ -129,10 +130,27 @@ std::string WindowSoak::LostAside(const std::map<Held, std::string>& before,
           db.QueryText("SELECT IFNULL([失格棄権], '') FROM [マスタ_トラック記録] WHERE [ID] = ?",
                        id)
               .value_or("");
+      std::string want = status;
+      if (device_rows.count(id)) {
+        const bool timed =
+            db.QueryInt("SELECT [記録] IS NOT NULL FROM [マスタ_トラック記録] WHERE [ID] = ?", id)
+                .value_or(0) != 0;
+        const std::string called =
+            db.QueryText("SELECT IFNULL(e.[参考記録], '') FROM [マスタ_トラック記録] AS r JOIN " +
+                             std::string(event == kRelay ? "[マスタ_Rエントリー]"
+                                                         : "[マスタ_エントリー]") +
+                             " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND"
+                             " e.[組] = r.[組] AND e.[レーン] = r.[レーン] WHERE r.[ID] = ?",
+                         id)
+                .value_or("");
+        if (timed && want != "失格") want.clear();
+        // Not sent, he is on a row left over only by his roll call, which decides his status.
+        if (!timed) want = called == "欠場" ? "欠場" : "";
+      }
       const auto row = nobodys.find(id);
-      if (!status.empty() && has != status && !typed_on.count(id) &&
+      if (!status.empty() && has != want && !typed_on.count(id) &&
           !(row != nobodys.end() && row->second == has))
-        return athlete + " (back without his " + status + ")";
+        return athlete + " (back with '" + has + "' for his " + status + ")";
     }
     // A bib corrected in the entries carries what he holds aside over to his new bib.
     bool renamed = false;

@@ -262,7 +262,7 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   fail(cells_why);
   // Written by the device or the other copy in this action (or a lane clicked off and on).
   const std::set<soak::AthleteKey> written_otherwise = touched;
-  std::set<int64_t> typed_on = device_rows_;
+  std::set<int64_t> typed_on;
   for (const OpenCell& c : closed) {
     if (c.key == "SK" || (c.key == "REC" && IsStatusTyped(c.text))) typed_on.insert(c.id);
     if (c.node.rfind("C2", 0) != 0 || c.grid != 0) continue;
@@ -291,7 +291,7 @@ bool WindowSoak::CheckAfter(Frm0000* w, const Action& a, const soak::MeetState& 
   CheckEntriesFollowAthletes(closed, before, after, held_before, written_otherwise, entries_why);
   fail(entries_why);
   ++tally_.checks["nothing set aside lost"];
-  const std::string lost = LostAside(held_before, typed_on, nobodys);
+  const std::string lost = LostAside(held_before, typed_on, device_rows_, nobodys);
   if (!lost.empty()) fail("what was set aside for " + lost + " was lost");
   // A menu, a dialog or a box gone, the window manager gives the window the keyboard back (the
   // offscreen platform leaves it with a menu gone).
@@ -539,6 +539,27 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // moves to the first free row after the Enter stored it.
            "@C4000016 K2 7 NUMBER 109 enter; @C2000021 K0 4.2 RUNNER 424 no0 esc; C4000016 K2 1"
            " CHECKER 1 offon",
+           // A time typed over a timed row of nobody a status left, behind the runners: its place
+           // stays given up (run 31011, the relay).
+           "C4000021 K0 1 CHECKER 4 offon; @C4000021 K0 6 REC 3385 checker yes; "
+           "C4000021 K0 1 LANE 3 roundtab; C4000021 K0 1 CHECKER 1 offon; "
+           "@C2000021 K0 4.1 RUNNER 432 wheel esc; C4000021 K0 5 SK 棄権 click yes; "
+           "C4000021 K0 5 REC 3254 checker; C4000021 K0 1 CHECKER 6 offon; "
+           "@C2000021 K0 8.1 RUNNER 449 list; C4000021 K0 8 SK nm print; "
+           "C4000021 K0 1 CHECKER 3 offon; C4000021 K0 1 CHECKER 1 offon; "
+           "C4000021 K0 1 CHECKER 5 offon; @C2000021 K0 8.1 RUNNER 411 in; "
+           "C4000021 K0 1 LANE 4 menu; C4000021 K0 1 CHECKER 4 offon; "
+           "C4000021 K0 1 CHECKER 6 offon; @C4000021 K0 3 LANE 7 other; "
+           "@C4000021 K0 8 REC 3237 click yes; C4000021 K0 1 CHECKER 4 offon; "
+           "@C4000021 K0 2 SK dnf checker esc; @C4000021 K0 2 LANE 8 altclick; "
+           "@C4000021 K0 1 REC 3422 roundtab; C4000021 K0 1 CHECKER 2 offon; "
+           "C4000021 K0 6 LANE 1 other; C2000021 K0 3.2 RUNNER 474 no0 esc; "
+           "@C4000021 K0 7 LANE 4 f6 esc; C4000021 K0 1 CHECKER 4 offon; "
+           "@C4000021 K0 3 LANE 5 pause esc; C4000021 K0 1 CHECKER 5 offon; "
+           "@C2000021 K0 8.1 RUNNER 441 eventdialog; C4000021 K0 1 CHECKER 4 offon; "
+           "C4000021 K0 1 CHECKER 6 offon; C4000021 K0 1 CHECKER 7 offon; "
+           "C2000021 K0 3.1 RUNNER 475 menu; C4000021 K0 6 REC 3406 entry; "
+           "@C4000021 K0 7 REC 3157 entry",
            // A 失格 typed on a timed row of nobody, taken off it by a lane clicked on and off, the
            // empty rows behind moving up onto its place; a lane clicked onto it takes it back.
            "@C4000016 K2 1 REC 2021 altmenu yes; C5000031 F0 3 REC 631 enter; C4000016 K2 1 SK"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "devices/frame_parser.h"
@@ -799,14 +800,20 @@ void Receive(StepRun& run, const Target& t) {
   // Each athlete the device sends takes his place and time and keeps his remark and his status,
   // but for a status a time contradicts (欠場, 棄権, 途棄, 記ﾅｼ): a disqualified runner crosses the
   // line. Those on rows it does not send stay on the rows after them, without a time.
-  // The device's block is no save of the result view: one it brings back from no row brings
-  // nothing kept aside for him.
+  // One it brings back from no row (held aside) is as one on his row: he brings what he owns. One
+  // held aside it does not send stays aside.
+  const auto own = [&](const AthleteKey& key) -> const AthleteValues* {
+    const auto his = run.before.athletes.find(key);
+    if (his != run.before.athletes.end()) return &his->second;
+    const auto held = run.model.aside.find(key);
+    return held != run.model.aside.end() ? &held->second : nullptr;
+  };
   for (const auto& [lane, time] : lanes) {
     const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
     Expect::Given& g = Give(run, key);
-    const auto his = run.before.athletes.find(key);
-    g.status = his != run.before.athletes.end() ? his->second.status : "";
-    g.remark = his != run.before.athletes.end() ? his->second.remark : "";
+    const AthleteValues* his = own(key);
+    g.status = his ? his->status : "";
+    g.remark = his ? his->remark : "";
     g.time = StoredTime(run.before, t.event, t.round, time, true);
     if (*g.status != "失格") g.status = "";
   }

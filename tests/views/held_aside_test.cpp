@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "devices/frame_parser.h"
+#include "devices/photo_finish.h"
+#include "devices/photo_finish_dialogs.h"
 #include "exchange/csv_import.h"
 #include "programme/heat_building.h"
 #include "views/individual_entry_grid.h"
@@ -63,6 +66,13 @@ class HeldAsideTest : public ViewsTest {
   void RunHeat2WithTheSecondDisqualified() {
     ASSERT_NO_FATAL_FAILURE(RunHeat2());
     ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+  }
+  static devices::ReceivedBlock Block(std::string_view frames) {
+    devices::LineFrameParser p;
+    p.Feed(frames);
+    devices::ReceivedBlock b;
+    EXPECT_TRUE(p.TakeBlock(b));
+    return b;
   }
   void ShowTrack() {
     host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
@@ -159,6 +169,61 @@ TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen)
       back->vsgChecker_MouseDown(1, row);
       EXPECT_EQ(heat(), with_status);
       EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+    }
+  }
+}
+
+// The photo-finish device sending heat 2 with a runner who stands on his row and with one a click
+// in the checker set aside: both keep 失格 and the remark, and lose a status the time
+// contradicts, alike; nothing stays held aside. One it does not send keeps his row, or stays
+// aside with what he owns.
+TEST_F(HeldAsideTest, TheDevicePuttingHimBackGivesWhatHeOwnsAsOnHisRow) {
+  const struct {
+    const char* status;
+    const char* after;  // his status once the device gives him a time
+  } statuses[] = {{"失格", "失格"}, {"棄権", "-"}, {"欠場", "-"}, {"途棄", "-"}};
+  MakeEvent();
+  for (const auto& s : statuses) {
+    for (const auto& [aside, sent] : {std::pair{false, true}, std::pair{true, true},
+                                      std::pair{false, false}, std::pair{true, false}}) {
+      SCOPED_TRACE(std::string(s.status) + (aside ? ", held aside" : ", on his row") +
+                   (sent ? ", sent" : ", not sent"));
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = NULL, [記録] = NULL,"
+          " [失格棄権] = NULL, [備考] = NULL WHERE [種目ID] = ?",
+          kEvent);
+      ASSERT_NO_FATAL_FAILURE(TypeHeat2());
+      ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, s.status));
+      ASSERT_TRUE(Type(kHeat2 + 1, 9, "追参"));
+      if (aside) {
+        views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+        ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
+      }
+      // The operator marks heat 1 received; the device sends heat 2.
+      devices::ReceptionStatus reception(db_);
+      reception.RefreshScreen(0);
+      std::vector<int> heat1, heat2;
+      for (size_t i = 0; i < reception.lines().size(); ++i)
+        (reception.lines()[i].heat == 1 ? heat1 : heat2).push_back(static_cast<int>(i));
+      reception.JokyoSet(heat1, 1);
+      reception.RefreshScreen(0);
+      reception.JokyoSet(heat2, 0);
+      devices::PhotoFinishLink link(db_);
+      link.ctlSlitVideo1_DataGet(
+          Block(sent ? "S\nR,1,1,,10.61\nR,2,2,,10.71\nR,3,3,,10.81\nR,4,4,,10.91\nE,4\n"
+                     : "S\nR,1,1,,10.61\nR,2,3,,10.81\nR,3,4,,10.91\nE,3\n"));
+      EXPECT_EQ(other_
+                    .QueryText("SELECT IFNULL([失格棄権], '-') || ' ' || IFNULL([備考], '')"
+                               " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2"
+                               " AND [レーン] = 2",
+                               kEvent)
+                    .value_or("(no row)"),
+                !sent && aside ? "(no row)" : std::string(sent ? s.after : s.status) + " 追参");
+      EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手] WHERE [失格棄権] = ? AND"
+                                " [備考] = '追参'",
+                                s.status),
+                !sent && aside ? 1 : 0);
       EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
     }
   }
