@@ -680,17 +680,22 @@ bool AnotherFileAttached(sqlite3* db) {
   return false;
 }
 
+// A savepoint statement run through the connection's kept statements: parsing it each time costs
+// more than the savepoint itself. A failure is raised as any statement's.
+void RunKept(Database& db, const std::string& sql) { db.Prepare(sql).Run(); }
+
 }  // namespace
 
 Transaction::Transaction(Database& db) : db_(db) {
-  static std::atomic<int> counter{0};
   RefuseWhileLost(db_.handle());
   // Outside any transaction: the TEMP objects a rollback would take away with it.
   db_.MakeOwedMarks();
   if (db_.InTransaction()) {
     nested_ = true;
-    savepoint_ = "sp" + std::to_string(++counter);
-    db_.ExecScript("SAVEPOINT " + savepoint_);
+    // Named by its depth, so that the same few texts come back: savepoints nest and end in order.
+    const State tx = StateOf(db_.handle(), true);
+    savepoint_ = "sp" + std::to_string(tx->open);
+    RunKept(db_, "SAVEPOINT " + savepoint_);
   } else if (AnotherFileAttached(db_.handle())) {
     // BEGIN IMMEDIATE would hold every attached file for writing, and SQLite commits what holds
     // several files through a super-journal, which the journal guard never opens: a file read
@@ -726,7 +731,7 @@ void Transaction::Commit() {
   // Something ended the transaction under it without a failure seen here: it is lost all the same.
   if (!db_.InTransaction()) Raise(db_.handle(), SQLITE_ABORT, "no transaction is active");
   if (nested_) {
-    db_.ExecScript("RELEASE " + savepoint_);
+    RunKept(db_, "RELEASE " + savepoint_);
     done_ = true;
     Finished(db_.handle());
     return;
@@ -764,7 +769,8 @@ void Transaction::Rollback() {
   if (tx && tx->lost) return;
   if (nested_) {
     round_marks::detail::Forget();
-    db_.ExecScript("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
+    RunKept(db_, "ROLLBACK TO " + savepoint_);
+    RunKept(db_, "RELEASE " + savepoint_);
   } else if (db_.InTransaction()) {
     db_.ExecScript("ROLLBACK");
   }
