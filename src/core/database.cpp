@@ -210,6 +210,26 @@ void RegisterJetCollation(sqlite3* db) {
 
 namespace detail {
 
+// The pool is asked for a statement at every run, by texts that run to hundreds of bytes: the
+// hash reads a long text's length and eight words spread over it, its ends among them. Texts are
+// still told apart by comparing them whole, so a built text that matches another at those words
+// only shares its bucket (a text's address is no key: a built one may reuse a freed one's).
+struct SqlTextHash {
+  size_t operator()(std::string_view s) const noexcept {
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kWords = 8;
+    if (s.size() <= kWord * kWords) return std::hash<std::string_view>{}(s);
+    uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    for (size_t k = 0; k < kWords; ++k) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + (s.size() - kWord) * k / (kWords - 1), kWord);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
 struct PooledStatement {
   std::string sql;
   sqlite3_stmt* stmt = nullptr;
@@ -299,7 +319,7 @@ class StatementPool {
   bool closed_ = false;
   Slots slots_;  // the most recently handed out first
   // Keys are views of the texts in slots_.
-  std::unordered_multimap<std::string_view, Slots::iterator> index_;
+  std::unordered_multimap<std::string_view, Slots::iterator, SqlTextHash> index_;
   size_t idle_ = 0;
 };
 
