@@ -210,6 +210,26 @@ void RegisterJetCollation(sqlite3* db) {
 
 namespace detail {
 
+// The pool is asked for a statement at every run, by texts that run to hundreds of bytes: the
+// hash reads a long text's length and eight words spread over it, its ends among them. Texts are
+// still told apart by comparing them whole, so a built text that matches another at those words
+// only shares its bucket (a text's address is no key: a built one may reuse a freed one's).
+struct SqlTextHash {
+  size_t operator()(std::string_view s) const noexcept {
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kWords = 8;
+    if (s.size() <= kWord * kWords) return std::hash<std::string_view>{}(s);
+    uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    for (size_t k = 0; k < kWords; ++k) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + (s.size() - kWord) * k / (kWords - 1), kWord);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
 struct PooledStatement {
   std::string sql;
   sqlite3_stmt* stmt = nullptr;
@@ -299,7 +319,7 @@ class StatementPool {
   bool closed_ = false;
   Slots slots_;  // the most recently handed out first
   // Keys are views of the texts in slots_.
-  std::unordered_multimap<std::string_view, Slots::iterator> index_;
+  std::unordered_multimap<std::string_view, Slots::iterator, SqlTextHash> index_;
   size_t idle_ = 0;
 };
 
@@ -680,17 +700,22 @@ bool AnotherFileAttached(sqlite3* db) {
   return false;
 }
 
+// A savepoint statement run through the connection's kept statements: parsing it each time costs
+// more than the savepoint itself. A failure is raised as any statement's.
+void RunKept(Database& db, const std::string& sql) { db.Prepare(sql).Run(); }
+
 }  // namespace
 
 Transaction::Transaction(Database& db) : db_(db) {
-  static std::atomic<int> counter{0};
   RefuseWhileLost(db_.handle());
   // Outside any transaction: the TEMP objects a rollback would take away with it.
   db_.MakeOwedMarks();
   if (db_.InTransaction()) {
     nested_ = true;
-    savepoint_ = "sp" + std::to_string(++counter);
-    db_.ExecScript("SAVEPOINT " + savepoint_);
+    // Named by its depth, so that the same few texts come back: savepoints nest and end in order.
+    const State tx = StateOf(db_.handle(), true);
+    savepoint_ = "sp" + std::to_string(tx->open);
+    RunKept(db_, "SAVEPOINT " + savepoint_);
   } else if (AnotherFileAttached(db_.handle())) {
     // BEGIN IMMEDIATE would hold every attached file for writing, and SQLite commits what holds
     // several files through a super-journal, which the journal guard never opens: a file read
@@ -726,7 +751,7 @@ void Transaction::Commit() {
   // Something ended the transaction under it without a failure seen here: it is lost all the same.
   if (!db_.InTransaction()) Raise(db_.handle(), SQLITE_ABORT, "no transaction is active");
   if (nested_) {
-    db_.ExecScript("RELEASE " + savepoint_);
+    RunKept(db_, "RELEASE " + savepoint_);
     done_ = true;
     Finished(db_.handle());
     return;
@@ -764,7 +789,8 @@ void Transaction::Rollback() {
   if (tx && tx->lost) return;
   if (nested_) {
     round_marks::detail::Forget();
-    db_.ExecScript("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
+    RunKept(db_, "ROLLBACK TO " + savepoint_);
+    RunKept(db_, "RELEASE " + savepoint_);
   } else if (db_.InTransaction()) {
     db_.ExecScript("ROLLBACK");
   }

@@ -7,6 +7,7 @@
 
 #include "core/error_handling.h"
 #include "core/properties.h"
+#include "core/round_marks.h"
 #include "ranking/heat_places.h"
 #include "ranking/qualification.h"
 
@@ -125,6 +126,54 @@ void RankRound(StatementCache& sql, const std::string& excluded, int32_t eventId
   ryvale::ranking::WriteChanges(sql, stored, rows);
 }
 
+// The rows of a round without a time as RankRound leaves them: no rank, group or heat place,
+// and, in a round that feeds another, out; worked out in the database, no row loaded (a round
+// just built is settled at the commit that built it). Only a row with a time is ranked, placed or
+// qualified, so no setting of the event can change that. False, and nothing written, when a
+// row holds a time or the event is missing (left to RankRound, whose qualification tells it).
+bool RankedWithoutTimes(StatementCache& sql, int32_t eventId, int32_t round) {
+  // One pass over the round, left at its first time: whether a row holds one, and whether a
+  // derived column differs from what the ranking would leave (an integer as read back as one).
+  static constexpr const char* kRowsAsLeft =
+      "SELECT [記録] IS NOT NULL,"
+      "       [総合順位] IS NOT NULL OR [順位集計部門] IS NOT NULL OR [番組編成着順] IS NOT NULL"
+      "       OR (?3 AND CAST([次ラウンド進出] AS INTEGER) IS NOT ?4)"
+      "  FROM [マスタ_トラック記録] WHERE [種目ID] = ?1 AND [ラウンド] = ?2";
+  // A row is written only where a derived column changes, each as the ranking writes it.
+  static constexpr const char* kClearDerived =
+      "UPDATE [マスタ_トラック記録] SET [総合順位] = NULL, [順位集計部門] = NULL,"
+      "   [番組編成着順] = NULL,"
+      "   [次ラウンド進出] = CASE WHEN ?3 THEN ?4 ELSE CAST([次ラウンド進出] AS INTEGER) END"
+      " WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
+      "   AND ([総合順位] IS NOT NULL OR [順位集計部門] IS NOT NULL OR [番組編成着順] IS NOT NULL"
+      "        OR (?3 AND CAST([次ラウンド進出] AS INTEGER) IS NOT ?4))";
+  static constexpr const char* kEventHeld = "SELECT 1 FROM [マスタ_実施競技] WHERE [ID] = ?";
+  const int feeds_next = round == 0 || round == 1 ? 1 : 0;
+  bool differs = false;
+  {
+    ryvale::Statement& rows = sql.Get(kRowsAsLeft);
+    rows.BindAll(eventId, round, feeds_next, NextRoundCode::Out);
+    while (rows.Step()) {
+      if (rows.Int64(0) != 0) {
+        rows.Reset();
+        return false;
+      }
+      differs = differs || rows.Int64(1) != 0;
+    }
+  }
+  ryvale::Statement& event = sql.Get(kEventHeld);
+  event.BindAll(eventId);
+  const bool held = event.Step();
+  event.Reset();
+  if (!held) return false;
+  if (!differs) return true;
+  ryvale::round_marks::Deriving deriving(sql.db());
+  ryvale::Statement& clear = sql.Get(kClearDerived);
+  clear.BindAll(eventId, round, feeds_next, NextRoundCode::Out);
+  clear.Run();
+  return true;
+}
+
 }  // namespace
 
 int16_t RankAll(Database& db, int32_t eventId, int32_t round) {
@@ -165,6 +214,9 @@ void RankEach(Database& db, const std::vector<TrackRound>& rounds, Each each) {
   std::vector<TrackResultRow> rows;
   for (size_t i = 0; i < rounds.size(); ++i) {
     each([&] {
+      if (!meet.Held(slot_of[i]) && RankedWithoutTimes(sql, rounds[i].eventId, rounds[i].round)) {
+        return;
+      }
       meet.Get(slot_of[i], rows);
       RankRound(sql, excluded, rounds[i].eventId, rounds[i].round, rows);
     });

@@ -85,6 +85,8 @@ class TrackRounds {
   // The rows of round i as LoadTrackRound with slots reads them now, though not necessarily in
   // its order.
   void Get(size_t i, std::vector<TrackResultRow>& rows);
+  // Whether Get(i) hands out rows already read, rather than reading them now.
+  bool Held(size_t i) const { return scanned_ && !handed_out_[i]; }
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;

@@ -71,6 +71,26 @@ TEST_F(StatementPoolTest, PrepareAndTheHelpersPrepareEachTextOnce) {
   EXPECT_EQ(StatementsOf(db_, "UPDATE t SET v = v WHERE id = ?"), 1);
 }
 
+// Long texts built one after the other in one buffer, of one length, each differing from the
+// others in a few bytes amid its words: each runs its own statement, kept once.
+TEST_F(StatementPoolTest, LongBuiltTextsAreToldApartWhole) {
+  const std::string pad(150, ' ');
+  std::string sql;
+  sql.reserve(512);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 100; i < 140; ++i) {
+      sql.assign("SELECT v +").append(pad).append(std::to_string(i)).append(pad);
+      sql.append(" FROM t WHERE id = ?");
+      EXPECT_EQ(db_.QueryInt(sql, 1), 10 + i) << sql.size();
+    }
+  }
+  for (int i = 100; i < 140; ++i) {
+    EXPECT_EQ(
+        StatementsOf(db_, "SELECT v +" + pad + std::to_string(i) + pad + " FROM t WHERE id = ?"),
+        1);
+  }
+}
+
 TEST_F(StatementPoolTest, AStatementInUseIsNeverHandedOutAgain) {
   constexpr const char* kRows = "SELECT id FROM t WHERE id >= ? ORDER BY id";
   std::vector<std::string> pairs;

@@ -85,13 +85,45 @@ class RankingMeet : public test::RankingTest {
 struct MeetCase {
   const char* title;
   std::function<Rounds(const Rounds& meet)> pick;
+  std::function<void(Database& db, const Rounds& meet)> untidy = {};  // before both rank
 };
+
+// Rounds without a time (a round just built, a final not run yet) with stale derived values of
+// every kind, among them a next-round code stored as a real number and an empty group: the first
+// round of the relay, the later rounds of the first and the B-final event (one of the first
+// event's keeping a single time), each with a status on some row.
+void TakeTimesAway(Database& db, const Rounds& meet) {
+  auto round = [&](size_t event, size_t r) { return meet[(event - 1) * 3 + r]; };
+  const TrackRound without[] = {round(10, 0), round(1, 1),  round(1, 2),
+                                round(15, 1), round(15, 2), round(7, 1)};
+  for (const TrackRound& r : without) {
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL,"
+        "   [総合順位] = [レーン], [順位集計部門] = CASE [レーン] WHEN 1 THEN '' ELSE '一般' END,"
+        "   [番組編成着順] = [組],"
+        "   [次ラウンド進出] = CASE [レーン] WHEN 1 THEN NULL WHEN 2 THEN 9999.0 ELSE 3 END,"
+        "   [失格棄権] = CASE [レーン] WHEN 4 THEN 'DNS' ELSE [失格棄権] END"
+        " WHERE [種目ID] = ? AND [ラウンド] = ?",
+        r.eventId, r.round);
+  }
+  // A row already as the ranking leaves it, a code stored as a real number beside it.
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [総合順位] = NULL, [順位集計部門] = NULL,"
+      "   [番組編成着順] = NULL, [次ラウンド進出] = 9999.0"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = 3",
+      round(15, 1).eventId, round(15, 1).round);
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [記録] = 1050 WHERE [ID] = (SELECT MIN([ID])"
+      "  FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?)",
+      round(1, 2).eventId, round(1, 2).round);
+}
 
 void PrintTo(const MeetCase& c, std::ostream* os) { *os << c.title; }
 
 class RankingMeetCases : public RankingMeet, public ::testing::WithParamInterface<MeetCase> {};
 
 TEST_P(RankingMeetCases, EndsAsRankingRoundByRoundDoes) {
+  if (GetParam().untidy) GetParam().untidy(db_, rounds_);
   const Rounds rounds = GetParam().pick(rounds_);
   for (const TrackRound& r : rounds) {
     if (r.eventId == 4711) prompter_.ExpectErrorBoxes();  // the event that does not exist
@@ -147,7 +179,20 @@ INSTANTIATE_TEST_SUITE_P(
                      for (size_t r = 0; r < 3; ++r) some.push_back(meet[(e - 1) * 3 + r]);
                    }
                    return some;
-                 }}),
+                 }},
+        // A round without a time is settled without reading its rows, unless the scan holds them.
+        MeetCase{"every round, some without a time", [](const Rounds& meet) { return meet; },
+                 TakeTimesAway},
+        MeetCase{"the rounds of a few events, some without a time",
+                 [](const Rounds& meet) {
+                   Rounds some;
+                   for (size_t e : {1, 7, 10, 15}) {
+                     for (size_t r = 0; r < 3; ++r) some.push_back(meet[(e - 1) * 3 + r]);
+                   }
+                   some.push_back({4711, 1});
+                   return some;
+                 },
+                 TakeTimesAway}),
     [](const ::testing::TestParamInfo<MeetCase>& info) {
       return test::CaseName(info.param.title);
     });
