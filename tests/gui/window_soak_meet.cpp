@@ -292,17 +292,22 @@ void WindowSoak::CheckEntriesFollowAthletes(const std::vector<OpenCell>& closed,
       continue;
     const soak::AthleteKey key = soak::TrackKey(is->event, is->round, is->heat, is->lane);
     if (written.count(key)) continue;
-    // A status the action typed onto his row after the entry is his own: judged as typed.
-    bool status_typed = false;
-    for (auto t_at = closed.begin() + (&c - closed.data()) + 1; t_at != closed.end(); ++t_at) {
-      const OpenCell& t = *t_at;
-      if (t.node.rfind("C4", 0) != 0 || t.grid != 0 || t.escape ||
-          !(t.key == "SK" || (t.key == "REC" && IsStatusTyped(t.text))))
-        continue;
+    // A status the action typed onto his row after the entry is his own, and a time it typed
+    // there, before or after, is the row's: each is judged as typed.
+    const auto on_his_row = [&](const OpenCell& t) {
+      if (t.node.rfind("C4", 0) != 0 || t.grid != 0 || t.escape) return false;
       for (const soak::ResultRow& r : after.results)
-        status_typed =
-            status_typed || (r.id == t.id && r.event == is->event && r.round == is->round &&
-                             r.heat == is->heat && r.lane && *r.lane == is->lane);
+        if (r.id == t.id && r.event == is->event && r.round == is->round && r.heat == is->heat &&
+            r.lane && *r.lane == is->lane)
+          return true;
+      return false;
+    };
+    bool status_typed = false, time_typed = false;
+    for (auto t_at = closed.begin(); t_at != closed.end(); ++t_at) {
+      if (!on_his_row(*t_at)) continue;
+      const bool status = t_at->key == "SK" || (t_at->key == "REC" && IsStatusTyped(t_at->text));
+      if (status && t_at > closed.begin() + (&c - closed.data())) status_typed = true;
+      if (!status && t_at->key == "REC") time_typed = true;
     }
     if (status_typed) continue;
     const auto row_before = before.athletes.find(key);
@@ -320,7 +325,7 @@ void WindowSoak::CheckEntriesFollowAthletes(const std::vector<OpenCell>& closed,
       his = h->second;
     }
     const soak::AthleteValues& now = row_after->second;
-    if (now.time != row_before->second.time || now.status != his) {
+    if ((!time_typed && now.time != row_before->second.time) || now.status != his) {
       why = "the entry " + c.text + " in slot " + std::to_string(c.id) + " left its row " +
             soak::Describe(now) + " for " + soak::Describe(row_before->second) +
             (his.empty() ? " without a status" : " with his " + his);

@@ -581,6 +581,10 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            "C4000016 K2 6 REC 欠場 device; C4000021 K0 6 REC 3252 device; @C4000041 K2 3 REC"
            " 14824 list; C4000016 K0 2.5 SK 欠場 wheel; C2000016 K0 2.2 ENTRY 129 list yes;"
            " C4000016 K0 2.5 SK dns wheel",
+           // An entry left open by the competitor list window, saved by the explorer's click,
+           // then a time typed onto the row of the athlete it named.
+           "C4000016 K0 2.4 SK nm device; C4000016 K2 7 REC 欠場 list esc; C2000016 K0 1 ENTRY"
+           " 139 device; C2000016 K0 2.1 ENTRY 135 list; C4000016 K0 2.5 REC 2015 tab",
        }) {
     Check(Parse(replay), replay);
   }
