@@ -650,17 +650,19 @@ bool PlaceGivenUp(Database& db, int64_t row_id) {
 }
 
 bool TieCrowdsThoseBehind(Database& db, int64_t row_id) {
-  // The rows of the row's heat other than it without a status (`o`), the runners among them
-  // (`runner`): how many runners stand at the row's place, and whether any row stands in the
-  // places the tie would take after it.
+  // The rows of the row's heat other than it without a status (`o`): how many runners stand at
+  // the row's place, and whether any row stands in the places the tie would take after it. An
+  // untimed row stands beside untimed runners only: no time set it among them, and it holds no
+  // place of its own there (the runners ahead of one moved back down past it).
   return db
       .QueryInt(
-          "WITH r AS (SELECT * FROM [マスタ_トラック記録] WHERE [ID] = ? AND [記録] IS NOT NULL),"
-          " o AS (SELECT x.[着順], x.[レーン] FROM [マスタ_トラック記録] AS x, r"
+          "WITH r AS (SELECT * FROM [マスタ_トラック記録] WHERE [ID] = ?),"
+          " o AS (SELECT x.[着順], x.[レーン], x.[記録] FROM [マスタ_トラック記録] AS x, r"
           " WHERE x.[種目ID] = r.[種目ID] AND x.[ラウンド] = r.[ラウンド] AND x.[組] = r.[組]"
           " AND x.[ID] <> r.[ID] AND IFNULL(x.[失格棄権], '') = '' AND x.[着順] IS NOT NULL)"
           " SELECT 1 FROM r, (SELECT COUNT(*) AS n FROM o, r WHERE o.[着順] = r.[着順]"
-          " AND o.[レーン] IS NOT NULL) AS h WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o"
+          " AND o.[レーン] IS NOT NULL AND (r.[記録] IS NOT NULL OR o.[記録] IS NULL)) AS h"
+          " WHERE h.n > 0 AND EXISTS (SELECT 1 FROM o"
           " WHERE o.[着順] > r.[着順] AND o.[着順] <= r.[着順] + h.n)",
           row_id)
       .has_value();

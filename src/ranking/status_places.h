@@ -44,8 +44,9 @@ namespace ryvale::ranking {
 // not close them up: they move up one for each, whether the status was gained or kept), and the
 // heat's other rows without a status are closed up around them in order.
 //
-// `beside`: runners a save put onto a timed row of nobody that no status left (`PlaceGivenUp`),
-// in a place a runner holds, the tie taking a place a row behind them holds
+// `beside`: runners a save put onto a row of nobody that no status left (`PlaceGivenUp`), in a
+// place a runner holds (an untimed row: an untimed runner), the tie taking a place a row behind
+// them holds
 // (`TieCrowdsThoseBehind`): the place counts among the runners' already, so each stands there
 // beside them, and the rows behind move down as far as they must to leave the places the tie takes
 // free.
@@ -91,9 +92,10 @@ bool PlaceGivenUp(Database& db, int64_t row_id);
 // brings it back and hides the place again instead. Returns whether it did.
 bool GiveUpUntimedPlace(Database& db, int64_t row_id);
 
-// Whether a timed row whose place a runner without a status holds stands in a tie with him that
-// takes the place of a row behind them (the places after a tie are skipped): a runner's, or one a
-// row of nobody stands at, which moves down past the tie as a runner would.
+// Whether a row whose place a runner without a status holds (an untimed row: an untimed runner)
+// stands in a tie with him that takes the place of a row behind them (the places after a tie are
+// skipped): a runner's, or one a row of nobody stands at, which moves down past the tie as a
+// runner would.
 bool TieCrowdsThoseBehind(Database& db, int64_t row_id);
 
 // Whether a runner (a lane, no status) stands in the row's place beside it.

@@ -1199,7 +1199,7 @@ TEST_F(WaysOutTest, AStatusTypedOnOneOfTwoRowsOfALaneStandsWhenTheCheckerTakesTh
 TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
   const struct {
     // Rows 1-8: the lane of each, "-" for none, then "/" the place where it is not the row's and
-    // "/" the time where it is not 45.00 + 0.10 a row (none for a row without a lane).
+    // "/" the time where it is not 45.00 + 0.10 a row ("-" none; none for a row without a lane).
     const char* lanes;
     // Statuses typed (and Enter), by row; after "=" typed in place of the time.
     std::vector<std::pair<int, const char*>> typed;
@@ -1294,6 +1294,10 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
        {{1, "失格"}},
        "3 3 6 6",
        "6:1:- -:2:- -:3:- -:4:- -:5:- -:6:- -:7:- -:8:-"},
+      // An untimed row of nobody standing in an untimed runner's place (the runners ahead moved
+      // back down past it): lane 8 clicked onto it stands there beside him, the rows behind
+      // moving down past the tie, never a 5th behind two 4ths.
+      {"1 2 3 -/4 4/4/- -/5 -/6 -/7", {}, "8", "1:1:- 2:2:- 3:3:- 8:4:- 4:4:- -:6:- -:7:- -:8:-"},
   };
   for (const auto& c : cases) {
     std::string typed;
@@ -1315,9 +1319,10 @@ TEST_F(WaysOutTest, ALaneCheckedOntoTheRowAStatusLeftTakesItsPlaceBack) {
             " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] = ?",
             lane == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(lane)),
             place.empty() ? row : std::stoi(place),
-            !time.empty() ? std::optional<int64_t>(std::stoll(time))
-            : lane == "-" ? std::nullopt
-                          : std::optional<int64_t>(4500 + 10 * row),
+            time == "-"     ? std::nullopt
+            : !time.empty() ? std::optional<int64_t>(std::stoll(time))
+            : lane == "-"   ? std::nullopt
+                            : std::optional<int64_t>(4500 + 10 * row),
             row);
       }
     }

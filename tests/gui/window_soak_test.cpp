@@ -585,6 +585,14 @@ TEST_F(WindowSoak, WhatItFoundHolds) {
            // then a time typed onto the row of the athlete it named.
            "C4000016 K0 2.4 SK nm device; C4000016 K2 7 REC 欠場 list esc; C2000016 K0 1 ENTRY"
            " 139 device; C2000016 K0 2.1 ENTRY 135 list; C4000016 K0 2.5 REC 2015 tab",
+           // A team clicked onto an untimed row of nobody standing in an untimed team's place,
+           // left there by a team clicked off and by a status that came and went ahead of them.
+           "C2000021 K0 2 RUNNER 425 device; C2000016 K0 2.2 ENTRY 125 device; C4000021 K0 1"
+           " CHECKER 3 offon; @C2000016 K0 5 ENTRY 132 print; C5000051 F0 3 REC 6536 device;"
+           " C4000021 K0 3 SK nm altclick esc; @C4000016 K0 2.5 REC nm device; C4000021 K0 1"
+           " CHECKER 2 offon; @C5000051 F0 3 REC 5501 eventdialog esc; @C4000016 K0 1 REC 2072"
+           " print; C4000021 K0 3 LANE 7 device esc; C4000021 K0 1 CHECKER 1 offon; C4000021 K0"
+           " 1 CHECKER 5 offon; @C4000016 K0 6 SK 失格 menu; C4000021 K0 1 REC 3211 checker esc",
        }) {
     Check(Parse(replay), replay);
   }
